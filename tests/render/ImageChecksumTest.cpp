@@ -1,0 +1,90 @@
+// The images of a few fixed-seed trees, pinned by a hash of their pixels. The
+// raster may be made faster, never different: a change of any pixel here must
+// be a deliberate one, explained where the expected hashes are rewritten.
+//
+// The trees are drawn without a font, so the hashes hold the lines, the disc
+// and the point, and not the glyphs of whichever face the machine offers.
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "platform/Image.h"
+#include "platform/ImageSurface.h"
+#include "platform/PcgRandom.h"
+#include "render/FixedSeedClock.h"
+#include "render/HeadlessPump.h"
+#include "shell/Module1.h"
+
+namespace tilvera::testing {
+namespace {
+
+std::uint64_t fnv1a64(const Image& image) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  const Colour* pixels = image.data();
+  const std::size_t count = static_cast<std::size_t>(image.width()) * image.height();
+  for (std::size_t i = 0; i < count; ++i) {
+    for (int byte = 0; byte < 4; ++byte)
+      hash = (hash ^ ((pixels[i] >> (8 * byte)) & 0xFFu)) * 0x100000001b3u;
+  }
+  return hash;
+}
+
+std::string hex(std::uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016" PRIx64, value);
+  return text;
+}
+
+// The generator as tilvera-render runs it, on an image without a font: one
+// start-up, then one tree per seed.
+class QuietHeadless {
+ public:
+  QuietHeadless() { startUp(state_, ports_); }
+
+  const Image& treeFor(std::uint64_t seed) {
+    clock_.set(seed);
+    runTree(state_, ports_);
+    return image_;
+  }
+
+ private:
+  Image image_{imageWidth, imageHeight};
+  ImageSurface surface_{image_, nullptr};
+  PcgRandom random_;
+  FixedSeedClock clock_;
+  HeadlessPump pump_;
+  GeneratorPorts ports_{surface_, random_, clock_, pump_};
+  GeneratorState state_;
+};
+
+struct PinnedTree {
+  std::uint64_t seed;
+  const char* hash;
+};
+
+void PrintTo(const PinnedTree& tree, std::ostream* out) {
+  *out << "seed " << tree.seed;
+}
+
+class ImageChecksum : public ::testing::TestWithParam<PinnedTree> {};
+
+TEST_P(ImageChecksum, TheTreeOfAFixedSeedKeepsEveryPixel) {
+  QuietHeadless headless;
+  EXPECT_EQ(hex(fnv1a64(headless.treeFor(GetParam().seed))), GetParam().hash);
+}
+
+// Hashed from the raster as it stood before it was tuned for speed. The trees
+// of these seeds have 95, 4149, 22136 and 57745 lines.
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, ImageChecksum,
+                         ::testing::Values(PinnedTree{1, "986ffc951c421039"},
+                                           PinnedTree{50, "2d6f18ec3359e9b0"},
+                                           PinnedTree{3, "ab9b84766c6c23cc"},
+                                           PinnedTree{2, "551cbcb56f0b3adf"}));
+
+}  // namespace
+}  // namespace tilvera::testing
