@@ -86,6 +86,26 @@ display_lost_while_paused() {
   expect_stderr "tilvera: lost the display"
 }
 
+# Another client destroys the window, as `xdotool windowclose` does: the next
+# request on it fails, and Xlib's own report would be a page of protocol detail.
+destroy_window() { x xdotool windowclose "$window" || fail "cannot destroy the window"; }
+
+window_destroyed_while_drawing() {
+  start_program
+  expect_drawing
+  destroy_window
+  expect_exit_within 5 1
+  expect_stderr "tilvera: lost the window"
+}
+
+window_destroyed_while_paused() {
+  start_program
+  pause_now
+  destroy_window
+  expect_exit_within 5 1
+  expect_stderr "tilvera: lost the window"
+}
+
 # An empty configuration leaves fontconfig without a single face.
 no_font_draws_without_banner() {
   FONTCONFIG_FILE="$work/fonts.conf"

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <cstddef>
+
 namespace tilvera {
 
 namespace {
@@ -16,6 +18,32 @@ int lostDisplay(Display*) {
   endForLostDisplay();
 }
 
+using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
+
+// Set and cleared on the main thread only; read inside Xlib's error dispatch,
+// which runs on that thread too.
+Window watchedWindow = None;
+XErrorHandlerFunction handlerBefore = nullptr;
+
+// The one line and exit status 1, at once: nothing can be shown or closed any
+// more, and destructors would only talk to a display or window that is gone.
+// Only write and _exit: this runs inside Xlib's handlers.
+template <std::size_t size>
+[[noreturn]] void endWithLine(const char (&line)[size]) {
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, size - 1);
+  ::_exit(1);
+}
+
+// Xlib reports the failure of an earlier request here, possibly several
+// requests later. A window that is gone shows as either of these two codes,
+// depending on whether the request took it as a window or as a drawable.
+int windowRequestFailed(Display* display, XErrorEvent* error) {
+  const bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (watchedWindow != None && error->resourceid == watchedWindow && windowGone)
+    endWithLine("tilvera: lost the window\n");
+  return handlerBefore != nullptr ? handlerBefore(display, error) : 0;
+}
+
 }  // namespace
 
 // SDL loads libX11 at run time; it gets the copy this program links, so the
@@ -23,6 +51,21 @@ int lostDisplay(Display*) {
 // libwayland-client below.
 void endOnLostDisplay() {
   XSetIOErrorHandler(lostDisplay);
+}
+
+void endOnLostWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  watchedWindow = info.info.x11.window;
+  // Kept for every other error: Xlib's own report, or a handler SDL set.
+  XErrorHandlerFunction before = XSetErrorHandler(windowRequestFailed);
+  if (before != windowRequestFailed) handlerBefore = before;
+}
+
+// Once the program closes the window itself, a late failure on it is no loss.
+void stopWatchingWindow() {
+  watchedWindow = None;
 }
 
 bool waylandConnectionBroken(SDL_Window* window) {
@@ -35,9 +78,7 @@ bool waylandConnectionBroken(SDL_Window* window) {
 }
 
 void endForLostDisplay() {
-  static constexpr char message[] = "tilvera: lost the display\n";
-  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
-  ::_exit(1);
+  endWithLine("tilvera: lost the display\n");
 }
 
 }  // namespace tilvera

@@ -168,6 +168,7 @@ struct SdlWindow::Native {
   Native(const Native&) = delete;
   Native& operator=(const Native&) = delete;
   ~Native() {
+    stopWatchingWindow();
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -256,6 +257,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* erro
   // for it in that moment (a window manager, a test) would find the one that
   // is about to go.
   SDL_ShowWindow(native->window);
+  endOnLostWindow(native->window);
   std::unique_ptr<SdlWindow> opened(new SdlWindow(image, std::move(native)));
   opened->present();
   return opened;
