@@ -64,7 +64,7 @@ TEST_P(KeyTranslation, YieldsTheKeysCharacterOrNothing) {
 
 // What SDL on X11 sends for one press: a printable key gives a key-down and a
 // text event, so only one of them may count; Enter, Escape, Backspace, Tab and
-// Control with a letter give a key-down alone.
+// Control with a letter (or [, 2, 8 ...) give a key-down alone.
 INSTANTIATE_TEST_SUITE_P(
     Events, KeyTranslation,
     ::testing::Values(
@@ -95,10 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Control+Z", keyDown(SDLK_z, KMOD_LCTRL), char32_t{26}},
         Case{"Control+Shift+Q", keyDown(SDLK_q, KMOD_LCTRL | KMOD_LSHIFT), char32_t{17}},
         Case{"Control+Q with Caps Lock", keyDown(SDLK_q, KMOD_LCTRL | KMOD_CAPS), char32_t{17}},
+        // Control with the other keys the X keyboard turns into control characters.
+        Case{"Control+[ is Escape", keyDown(SDLK_LEFTBRACKET, KMOD_LCTRL), char32_t{27}},
+        Case{"Control+space is NUL, still a key", keyDown(SDLK_SPACE, KMOD_LCTRL), char32_t{0}},
+        Case{"Control+2 is NUL", keyDown(SDLK_2, KMOD_RCTRL), char32_t{0}},
+        Case{"Control+8 is DEL", keyDown(SDLK_8, KMOD_LCTRL), char32_t{127}},
+        Case{"Control+slash", keyDown(SDLK_SLASH, KMOD_LCTRL), char32_t{31}},
         Case{"a held key repeats", keyDown(SDLK_RETURN, KMOD_NONE, 1), U'\r'},
         Case{"a held Control+Q repeats", keyDown(SDLK_q, KMOD_LCTRL, 1), char32_t{17}},
         // Keys that yield no character.
-        Case{"Control+digit", keyDown(SDLK_1, KMOD_LCTRL), std::nullopt},
+        // Control+1 keeps its own character, which comes as text.
+        Case{"key-down of Control+1", keyDown(SDLK_1, KMOD_LCTRL), std::nullopt},
+        Case{"Control+Alt+[", keyDown(SDLK_LEFTBRACKET, KMOD_LCTRL | KMOD_RALT), std::nullopt},
         Case{"Control+Alt+letter", keyDown(SDLK_q, KMOD_LCTRL | KMOD_LALT), std::nullopt},
         Case{"arrow", keyDown(SDLK_LEFT), std::nullopt},
         Case{"function key", keyDown(SDLK_F1), std::nullopt},

@@ -353,6 +353,16 @@ control_q_pauses() {
   expect_drawing
 }
 
+# The X keyboard turns these into control characters (Escape and NUL), which
+# come without text: each is still a key press.
+control_with_a_bracket_or_digit_pauses() {
+  start_program
+  press ctrl+bracketleft
+  expect_still
+  press ctrl+2
+  expect_drawing
+}
+
 close_request_ends() {
   start_program
   x "$grab" close "$window" || fail "cannot send the close request"

@@ -24,6 +24,45 @@ std::optional<char32_t> characterFromText(const SDL_TextInputEvent& text) {
   return c;
 }
 
+// The character Control with a key yields, as the X keyboard gives it: the
+// letters and [ \ ] ^ _ ` @ and the space bar their ASCII control codes, and
+// the digit row the terminal's old shortcuts (2 for NUL, 3 to 7 for 27 to 31,
+// 8 for DEL) and / for 31. SDL sends none of these as text. Keys left out (1,
+// 9, 0, punctuation) keep their own character under Control, which comes as
+// text; where both come for one press, as - does for Control+Shift+- on some
+// layouts, the text follows the key-down in the same batch and is the one kept.
+std::optional<char32_t> controlCharacter(SDL_Keycode sym) {
+  if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<char32_t>(sym - SDLK_a + 1);
+  switch (sym) {
+    case SDLK_SPACE:
+    case SDLK_2:
+    case SDLK_BACKQUOTE:
+    case SDLK_AT:
+      return 0;
+    case SDLK_LEFTBRACKET:
+    case SDLK_3:
+      return 27;
+    case SDLK_BACKSLASH:
+    case SDLK_4:
+      return 28;
+    case SDLK_RIGHTBRACKET:
+    case SDLK_5:
+      return 29;
+    case SDLK_CARET:
+    case SDLK_6:
+      return 30;
+    case SDLK_UNDERSCORE:
+    case SDLK_MINUS:
+    case SDLK_SLASH:
+    case SDLK_7:
+      return 31;
+    case SDLK_8:
+      return 127;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<char32_t> characterFromKeyDown(const SDL_Keysym& key) {
   switch (key.sym) {
     case SDLK_RETURN:
@@ -38,13 +77,10 @@ std::optional<char32_t> characterFromKeyDown(const SDL_Keysym& key) {
     default:
       break;
   }
-  // Control with a letter of the layout gives that letter's control character;
-  // with Alt as well it is AltGr on some keyboards and not a control key.
+  // With Alt as well, Control is AltGr on some keyboards and not a control key.
   const bool control = (key.mod & KMOD_CTRL) != 0;
   const bool otherModifier = (key.mod & (KMOD_ALT | KMOD_GUI | KMOD_MODE)) != 0;
-  if (control && !otherModifier && key.sym >= SDLK_a && key.sym <= SDLK_z) {
-    return static_cast<char32_t>(key.sym - SDLK_a + 1);
-  }
+  if (control && !otherModifier) return controlCharacter(key.sym);
   return std::nullopt;
 }
 
