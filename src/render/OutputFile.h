@@ -33,6 +33,9 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   const std::string& target() const { return target_; }
+  // Written straight through to its target (a descriptor, a pipe, a device):
+  // what it flushes has gone out, and nothing can take it back.
+  bool writesThrough() const { return direct_; }
   // A buffered stream on the temporary file (or the direct target), for the content.
   std::FILE* stream();
   // Flushes, syncs and closes the content; throws RenderError on any failure.

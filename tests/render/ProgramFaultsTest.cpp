@@ -649,6 +649,35 @@ TEST_F(StandardOutput, AFailedRunDeliversNothingThroughIt) {
   EXPECT_EQ(readFile(out).size(), 0u);
 }
 
+// The other way round: the picture's file fails as it is finished (here past a
+// file size limit), and the trace still in its buffer must not go out.
+TEST_F(StandardOutput, AFailingPictureFileKeepsBackWhatTheTraceStillHolds) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  struct rlimit size {};
+  ::getrlimit(RLIMIT_FSIZE, &size);
+  const struct rlimit limited = {4 * 1024, size.rlim_max};  // far below the picture
+  ::setrlimit(RLIMIT_FSIZE, &limited);                      // the program inherits it
+  const pid_t pid =
+      startProgramOn({"--seed", "1", "--trace", "/dev/stdout", "--png", dir_.file("tree.png")}, in,
+                     ends[1], streams_.file("err"));
+  ::setrlimit(RLIMIT_FSIZE, &size);
+  ::close(in);
+  ::close(ends[1]);
+  std::string received;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  ::close(ends[0]);
+  const int waitStatus = waitForProgram(pid);
+  ProgramRun run;
+  run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  run.err = readFile(streams_.file("err"));
+  expectRefused(run, "cannot write " + dir_.file("tree.png") + ": File too large");
+  EXPECT_EQ(received.size(), 0u) << received.substr(0, 60);
+  EXPECT_TRUE(dir_.entries().empty());
+}
+
 TEST_F(StandardOutput, ADescriptorThatCannotBeWrittenIsRefusedBeforeAnyTree) {
   const std::string log = dir_.write("log", "");
   const int readOnly = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
