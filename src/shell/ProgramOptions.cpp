@@ -8,6 +8,9 @@ namespace {
 
 constexpr int exitDone = 0;
 constexpr int exitBadArgument = 2;
+// Help or version that could not be written (`tilvera --help >/dev/full`): not
+// done, and nowhere left to say so.
+constexpr int exitNotWritten = 2;
 
 constexpr std::string_view helpText =
     R"(Usage: tilvera [--help | --version]
@@ -50,7 +53,8 @@ std::optional<int> handleProgramArguments(int argc, const char* const argv[], st
     out << helpText;
   else
     out << "tilvera " TILVERA_VERSION "\n";
-  return exitDone;
+  out.flush();
+  return out ? exitDone : exitNotWritten;
 }
 
 }  // namespace tilvera

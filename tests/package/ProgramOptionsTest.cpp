@@ -50,6 +50,16 @@ TEST(ProgramOptions, VersionIsTheProjectVersion) {
   EXPECT_EQ(outcome.err, "");
 }
 
+TEST(ProgramOptions, HelpOrVersionThatCannotBeWrittenIsAFailure) {
+  for (const char* request : {"--help", "--version"}) {
+    std::ostream broken(nullptr);  // every write fails, as on a full disk
+    std::ostringstream err;
+    const char* arguments[] = {"tilvera", request};
+    EXPECT_EQ(handleProgramArguments(2, arguments, broken, err), 2) << request;
+    EXPECT_EQ(err.str(), "") << request;
+  }
+}
+
 TEST(ProgramOptions, TheFirstOfHelpAndVersionIsAnswered) {
   EXPECT_EQ(run({"--version", "--help"}).out, "tilvera " TILVERA_VERSION "\n");
   EXPECT_TRUE(run({"-h", "--version"}).out.starts_with("Usage: tilvera"));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # tilvera's command line, through the real program: help and version go to
-# standard output with status 0, anything else is one usage line on standard
+# standard output with status 0 (2 when they cannot be written), anything else is one usage line on standard
 # error with status 2. Neither reaches the window: with no display at all,
 # opening one would end with status 1 instead.
 #
@@ -35,6 +35,15 @@ run --version
 ((status == 0)) || fail "--version: status $status"
 [[ $out == "tilvera $version" ]] || fail "--version printed '$out'"
 [[ -z $err ]] || fail "--version wrote to standard error: $err"
+
+# Text that cannot be written is no success; as with tilvera-render, nothing
+# is said about it.
+for request in --help --version; do
+  timeout 10 "$tilvera" "$request" >/dev/full 2>"$work/err"
+  status=$?
+  ((status == 2)) || fail "$request >/dev/full: status $status, expected 2"
+  [[ ! -s $work/err ]] || fail "$request >/dev/full wrote to standard error: $(cat "$work/err")"
+done
 
 for bad in --fullscreen -x 'two words' --help=no; do
   run "$bad"
