@@ -458,6 +458,21 @@ no_display_fails() {
     [[ $(cat "$work/stderr") == "$expected" ]] ||
       fail "SDL_VIDEODRIVER='$driver': unexpected message: $(cat "$work/stderr")"
   done
+
+  # A desktop that names only a compositor hears why Wayland failed, not X11.
+  mkdir -m 700 "$work/runtime"
+  status=0
+  timeout -s KILL 10 env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=nothere \
+    XDG_RUNTIME_DIR="$work/runtime" "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
+  ((status == 1)) || fail "no compositor: exit status $status, expected 1"
+  [[ $(cat "$work/stderr") == "tilvera: cannot open a window: no display (cannot connect to WAYLAND_DISPLAY=nothere: wayland"* ]] ||
+    fail "no compositor: unexpected message: $(cat "$work/stderr")"
+  status=0
+  timeout -s KILL 10 env -u DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=nothere \
+    "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
+  ((status == 1)) || fail "no runtime directory: exit status $status, expected 1"
+  [[ $(cat "$work/stderr") == "tilvera: cannot open a window: no display (cannot connect to WAYLAND_DISPLAY=nothere: XDG_RUNTIME_DIR is not set)" ]] ||
+    fail "no runtime directory: unexpected message: $(cat "$work/stderr")"
 }
 
 # A display that works, and a video driver named by the user that would show

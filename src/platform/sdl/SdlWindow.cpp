@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -46,44 +47,54 @@ bool waylandReachable() {
          (display != nullptr && display[0] == '/');
 }
 
+// What SDL said of the drivers that could not start: the first one's words
+// tell a refused connection from a missing extension; Wayland's are kept
+// apart, for a desktop that names only a compositor.
+struct VideoFailure {
+  std::string first;
+  std::string wayland;
+};
+
 // SDL's own order of video drivers, without those that show nothing and
 // without Wayland where it cannot be reached: trying it anyway makes
 // libwayland print its own complaint ahead of the program's one line.
-// On failure, `why` holds what SDL said of the first driver that could not
-// start, which tells a refused connection from a missing extension.
-bool startVideo(std::string& why) {
-  const auto tryDriver = [&why] {
+bool startVideo(VideoFailure& failure) {
+  const auto tryDriver = [&failure](std::string_view driver) {
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-    if (why.empty()) why = SDL_GetError();
+    if (failure.first.empty()) failure.first = SDL_GetError();
+    if (driver == "wayland") failure.wayland = SDL_GetError();
     return false;
   };
   // An empty SDL_VIDEODRIVER names no driver: SDL would then try every one of
   // its own, the invisible ones included.
   if (const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER); named != nullptr && *named != '\0')
-    return tryDriver();
+    return tryDriver(named);
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const char* driver = SDL_GetVideoDriver(i);
     if (showsNothing(driver)) continue;
-    if (SDL_strcasecmp(driver, "wayland") == 0 && !waylandReachable()) continue;
+    if (SDL_strcasecmp(driver, "wayland") == 0 && !waylandReachable()) {
+      failure.wayland = "XDG_RUNTIME_DIR is not set";
+      continue;
+    }
     // Over an empty SDL_VIDEODRIVER, which a plain hint would not override.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-    if (tryDriver()) return true;
+    if (tryDriver(driver)) return true;
   }
   return false;
 }
 
-std::string noDisplayReason(const std::string& why) {
-  const std::string detail = why.empty() ? "" : ": " + why;
+std::string noDisplayReason(const VideoFailure& failure) {
+  const auto detail = [](const std::string& why) { return why.empty() ? "" : ": " + why; };
   // A driver the user named is the first suspect, whatever DISPLAY says.
   if (isSet("SDL_VIDEODRIVER"))
     return std::string("no display (the video driver ") + std::getenv("SDL_VIDEODRIVER") +
-           " does not start" + detail + ")";
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    if (isSet(variable)) {
-      return std::string("no display (cannot connect to ") + variable + "=" +
-             std::getenv(variable) + detail + ")";
-    }
-  }
+           " does not start" + detail(failure.first) + ")";
+  if (isSet("DISPLAY"))
+    return std::string("no display (cannot connect to DISPLAY=") + std::getenv("DISPLAY") +
+           detail(failure.first) + ")";
+  if (isSet("WAYLAND_DISPLAY"))
+    return std::string("no display (cannot connect to WAYLAND_DISPLAY=") +
+           std::getenv("WAYLAND_DISPLAY") + detail(failure.wayland) + ")";
   return "no display (DISPLAY is not set)";
 }
 
@@ -208,8 +219,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* erro
   // setting up its window is a lost display too, not Xlib's own two lines. The
   // handler is the process's, and harmless where no X connection is made.
   endOnLostDisplay();
-  std::string why;
-  if (!startVideo(why)) return fail(noDisplayReason(why));
+  VideoFailure failure;
+  if (!startVideo(failure)) return fail(noDisplayReason(failure));
   auto native = std::make_unique<Native>();  // from here on, failing shuts SDL down again
   // A driver the user named may still be one that shows nothing. The display
   // itself may be fine, so the message names the driver, not the display.
