@@ -18,13 +18,15 @@ SDL_Event textInput(const char* utf8) {
   return event;
 }
 
-SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0,
+              SDL_Scancode place = SDL_SCANCODE_UNKNOWN) {
   SDL_Event event{};
   event.type = type;
   event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
   event.key.repeat = repeat;
   event.key.keysym.sym = sym;
   event.key.keysym.mod = mod;
+  event.key.keysym.scancode = place;
   return event;
 }
 
@@ -101,6 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Control+2 is NUL", keyDown(SDLK_2, KMOD_RCTRL), char32_t{0}},
         Case{"Control+8 is DEL", keyDown(SDLK_8, KMOD_LCTRL), char32_t{127}},
         Case{"Control+slash", keyDown(SDLK_SLASH, KMOD_LCTRL), char32_t{31}},
+        // Under Wayland a key of a Cyrillic layout is named by its own letter.
+        Case{"Control with the key of Cyrillic ef, where A is",
+             key(SDL_KEYDOWN, 0x0444, KMOD_LCTRL, 0, SDL_SCANCODE_A), char32_t{1}},
+        Case{"Control with the key of Cyrillic ha, where [ is",
+             key(SDL_KEYDOWN, 0x0445, KMOD_LCTRL, 0, SDL_SCANCODE_LEFTBRACKET), char32_t{27}},
+        Case{"Cyrillic ef alone comes as text",
+             key(SDL_KEYDOWN, 0x0444, KMOD_NONE, 0, SDL_SCANCODE_A), std::nullopt},
+        Case{"Control with the key of Cyrillic e, where the quote is",
+             key(SDL_KEYDOWN, 0x044D, KMOD_LCTRL, 0, SDL_SCANCODE_APOSTROPHE), std::nullopt},
         Case{"a held key repeats", keyDown(SDLK_RETURN, KMOD_NONE, 1), U'\r'},
         Case{"a held Control+Q repeats", keyDown(SDLK_q, KMOD_LCTRL, 1), char32_t{17}},
         // Keys that yield no character.

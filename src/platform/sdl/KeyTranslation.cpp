@@ -63,6 +63,50 @@ std::optional<char32_t> controlCharacter(SDL_Keycode sym) {
   }
 }
 
+// The key of a US keyboard in the same place. On a layout of another script
+// SDL's Wayland driver names a letter key by its own letter (Control with the
+// key of ф arrives as ф), where the X keyboard still gives a control
+// character: the place on the keyboard decides then.
+SDL_Keycode latinKeyAt(SDL_Scancode place) {
+  if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) return SDLK_a + (place - SDL_SCANCODE_A);
+  switch (place) {
+    case SDL_SCANCODE_2:
+      return SDLK_2;
+    case SDL_SCANCODE_3:
+      return SDLK_3;
+    case SDL_SCANCODE_4:
+      return SDLK_4;
+    case SDL_SCANCODE_5:
+      return SDLK_5;
+    case SDL_SCANCODE_6:
+      return SDLK_6;
+    case SDL_SCANCODE_7:
+      return SDLK_7;
+    case SDL_SCANCODE_8:
+      return SDLK_8;
+    case SDL_SCANCODE_SPACE:
+      return SDLK_SPACE;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return SDLK_LEFTBRACKET;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return SDLK_RIGHTBRACKET;
+    case SDL_SCANCODE_BACKSLASH:
+      return SDLK_BACKSLASH;
+    case SDL_SCANCODE_GRAVE:
+      return SDLK_BACKQUOTE;
+    case SDL_SCANCODE_MINUS:
+      return SDLK_MINUS;
+    case SDL_SCANCODE_SLASH:
+      return SDLK_SLASH;
+    default:
+      return SDLK_UNKNOWN;
+  }
+}
+
+bool isAsciiKey(SDL_Keycode sym) {
+  return sym >= 0 && sym < 0x80;
+}
+
 std::optional<char32_t> characterFromKeyDown(const SDL_Keysym& key) {
   switch (key.sym) {
     case SDLK_RETURN:
@@ -80,7 +124,8 @@ std::optional<char32_t> characterFromKeyDown(const SDL_Keysym& key) {
   // With Alt as well, Control is AltGr on some keyboards and not a control key.
   const bool control = (key.mod & KMOD_CTRL) != 0;
   const bool otherModifier = (key.mod & (KMOD_ALT | KMOD_GUI | KMOD_MODE)) != 0;
-  if (control && !otherModifier) return controlCharacter(key.sym);
+  if (control && !otherModifier)
+    return controlCharacter(isAsciiKey(key.sym) ? key.sym : latinKeyAt(key.scancode));
   return std::nullopt;
 }
 
