@@ -50,7 +50,7 @@ start_on_compositor() {  # start_on_compositor PROGRAM
 
 # The program, counted, on the compositor until a whole tree is drawn: its
 # window is up and it draws. Losing the compositor any earlier, while SDL
-# still waits for the window's first configure, tests SDL rather than us.
+# still waits for the window's first configure, is compositor_lost_while_showing.
 start_drawing_on_compositor() {
   count_trees
   start_on_compositor "$tilvera"
@@ -101,6 +101,27 @@ compositor_lost_while_waiting() {
   expect_window_open
   expect_settled
   expect_idle
+  lose_compositor
+  expect_lost_display
+}
+
+# The compositor dies while SDL still waits for its first word about the new
+# window, a wait SDL never leaves by itself: the stand-in for that wait keeps
+# showing the window from ever ending, and the loss must end the program all
+# the same.
+compositor_lost_while_showing() {
+  local stuck=${TILVERA_STUCK_SHOWING:?the library that keeps the window from showing}
+  start_compositor
+  TILVERA_SHOWING_FILE="$work/showing" LD_PRELOAD="$stuck" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    "$tilvera" >"$work/stdout" 2>"$work/stderr" &
+  program_pid=$!
+  for _ in $(seq 200); do
+    [[ -e $work/showing ]] && break
+    running || fail "the program ended before showing its window"
+    sleep 0.1
+  done
+  [[ -e $work/showing ]] || fail "the program never came to show its window"
   lose_compositor
   expect_lost_display
 }

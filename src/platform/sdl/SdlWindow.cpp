@@ -16,6 +16,7 @@
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/KeyTranslation.h"
 #include "platform/sdl/PresentGeometry.h"
+#include "platform/sdl/ShowingWatch.h"
 #include "platform/sdl/X11WindowName.h"
 
 namespace tilvera {
@@ -267,7 +268,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* erro
   // up and vanish again as the OpenGL renderer replaces it, and whoever looks
   // for it in that moment (a window manager, a test) would find the one that
   // is about to go.
-  SDL_ShowWindow(native->window);
+  {
+    const ShowingWatch watch(native->window);
+    SDL_ShowWindow(native->window);
+  }
   endOnLostWindow(native->window);
   std::unique_ptr<SdlWindow> opened(new SdlWindow(image, std::move(native)));
   opened->present();
