@@ -1,5 +1,5 @@
-// A window that only waits for events, as the program does while paused: the
-// Wayland tests cannot press a key inside a compositor, so they pause this way.
+// A window that only waits for events, as the program does while paused, with
+// nothing else running: what it costs while waiting is the window's alone.
 // Prints "waiting" once the window is up; exits 0 when asked to close.
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 #   wayland-test.sh TILVERA GRAB SCENARIO [ARTIFACT_DIR]
 #
 # TILVERA_WAITING_WINDOW names the test program that opens the window and only
-# waits, as a pause does: no key can be pressed inside the compositor from here.
+# waits, as a pause does, without the tree counter or a key press to get there.
 # TILVERA_TREE_COUNTER names the tree counter preloaded into the program.
 set -uo pipefail
 
@@ -82,6 +82,23 @@ expect_settled() {
   fail "the window is still busy 10 s after opening"
 }
 
+# Keys typed on the X server reach weston's window, which has the keyboard
+# while the pointer is over it (no window manager: focus follows the pointer),
+# and weston passes them to the program's window, the only one it shows.
+press_in_compositor() {
+  x xdotool mousemove 100 100 || fail "cannot move the pointer"
+  press "$@"
+}
+
+# Paused: no tree begun in two seconds, where a drawing program begins several.
+expect_paused() {
+  sleep 0.5  # the level under way ends first
+  local before
+  before=$(trees_begun)
+  sleep 2
+  (($(trees_begun) == before)) || fail "$(($(trees_begun) - before)) trees begun while paused"
+}
+
 expect_lost_display() {
   expect_exit 1
   [[ $(cat "$work/stderr") == "tilvera: lost the display" ]] ||
@@ -101,6 +118,24 @@ compositor_lost_while_waiting() {
   expect_window_open
   expect_settled
   expect_idle
+  lose_compositor
+  expect_lost_display
+}
+
+keys_pause_resume_and_quit() {
+  start_drawing_on_compositor
+  press_in_compositor x
+  expect_paused
+  press_in_compositor q  # only resumes
+  expect_trees_after "$(trees_begun)" 30 "after resuming"
+  press_in_compositor q
+  expect_exit 0
+}
+
+compositor_lost_while_paused() {
+  start_drawing_on_compositor
+  press_in_compositor x
+  expect_paused
   lose_compositor
   expect_lost_display
 }
