@@ -99,6 +99,15 @@ expect_paused() {
   (($(trees_begun) == before)) || fail "$(($(trees_begun) - before)) trees begun while paused"
 }
 
+# In sanitizer builds the leak check is off for an orderly exit under Wayland:
+# SDL's Wayland back end leaves its window's decoration and a few records of
+# its own unfreed when it closes. The X11 window tests check these exits for
+# leaks of ours.
+no_leak_check_at_exit() {
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  export ASAN_OPTIONS
+}
+
 expect_lost_display() {
   expect_exit 1
   [[ $(cat "$work/stderr") == "tilvera: lost the display" ]] ||
@@ -123,6 +132,7 @@ compositor_lost_while_waiting() {
 }
 
 keys_pause_resume_and_quit() {
+  no_leak_check_at_exit
   start_drawing_on_compositor
   press_in_compositor x
   expect_paused
@@ -161,13 +171,9 @@ compositor_lost_while_showing() {
   expect_lost_display
 }
 
-# The check must not take a user's close for a loss. In sanitizer builds the
-# leak check is off for this exit: SDL's Wayland back end loads libraries of
-# its own and unloads them again at exit, and what they keep can then be
-# named by no suppression. The X11 window tests check this exit for leaks.
+# The check must not take a user's close for a loss.
 sigterm_still_ends_normally() {
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  export ASAN_OPTIONS
+  no_leak_check_at_exit
   start_drawing_on_compositor
   kill -TERM "$program_pid"
   expect_exit 0
