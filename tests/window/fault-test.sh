@@ -144,18 +144,8 @@ no_font_with_stderr_closed() {
 # Showing the window never ends (the stand-in for SDL waiting on a compositor
 # that died): Control+C and SIGTERM must still end the program, at once.
 signal_while_showing_the_window_ends() {  # signal_while_showing_the_window_ends SIGNAL
-  local stuck=${TILVERA_STUCK_SHOWING:?the library that keeps the window from showing}
   start_x_server
-  TILVERA_SHOWING_FILE="$work/showing" LD_PRELOAD="$stuck" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    env --default-signal=INT "$tilvera" >"$work/stdout" 2>"$work/stderr" &
-  program_pid=$!
-  for _ in $(seq 200); do
-    [[ -e $work/showing ]] && break
-    running || fail "the program ended before showing its window"
-    sleep 0.1
-  done
-  [[ -e $work/showing ]] || fail "the program never came to show its window"
+  start_stuck_showing env --default-signal=INT
   kill -"$1" "$program_pid"
   expect_exit_within 2 0
 }

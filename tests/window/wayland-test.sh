@@ -155,18 +155,8 @@ compositor_lost_while_paused() {
 # showing the window from ever ending, and the loss must end the program all
 # the same.
 compositor_lost_while_showing() {
-  local stuck=${TILVERA_STUCK_SHOWING:?the library that keeps the window from showing}
   start_compositor
-  TILVERA_SHOWING_FILE="$work/showing" LD_PRELOAD="$stuck" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    "$tilvera" >"$work/stdout" 2>"$work/stderr" &
-  program_pid=$!
-  for _ in $(seq 200); do
-    [[ -e $work/showing ]] && break
-    running || fail "the program ended before showing its window"
-    sleep 0.1
-  done
-  [[ -e $work/showing ]] || fail "the program never came to show its window"
+  start_stuck_showing
   lose_compositor
   expect_lost_display
 }

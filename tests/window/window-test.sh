@@ -204,6 +204,24 @@ EOF2
   export ASAN_OPTIONS
 }
 
+# Starts the program with stuck-showing.cpp preloaded (its path in
+# TILVERA_STUCK_SHOWING), which keeps the window from ever finishing being
+# shown, and waits until it is stuck there. Any arguments come before the
+# program, as a command that runs it (env --default-signal=INT).
+start_stuck_showing() {
+  local stuck=${TILVERA_STUCK_SHOWING:?the library that keeps the window from showing}
+  TILVERA_SHOWING_FILE="$work/showing" LD_PRELOAD="$stuck" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    "$@" "$tilvera" >"$work/stdout" 2>"$work/stderr" &
+  program_pid=$!
+  for _ in $(seq 200); do
+    [[ -e $work/showing ]] && return
+    running || fail "the program ended before showing its window"
+    sleep 0.1
+  done
+  fail "the program never came to show its window"
+}
+
 trees_begun() {  # trees begun so far, the start-up's reading of the time not counted
   local calls
   calls=$(cat "$work/trees" 2>/dev/null)
