@@ -14,8 +14,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/tilvera.desktop
 # renders this seed's tree, and the icon tool cuts the disc out of it.
 set(TILVERA_ICON_SEED 3)
 set(TILVERA_ICON_SIZES 48 128 256)
+# The window's own icon, built into the program; 48 pixels, the size task bars
+# and window switchers most often show.
+set(TILVERA_WINDOW_ICON_SIZE 48)
 
 add_library(tilvera_icon_art STATIC ${PROJECT_SOURCE_DIR}/tools/make-icon/IconArt.cpp
+                                    ${PROJECT_SOURCE_DIR}/tools/make-icon/IconSource.cpp
                                     ${PROJECT_SOURCE_DIR}/tools/make-icon/RgbaPng.cpp)
 target_include_directories(tilvera_icon_art PUBLIC ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(tilvera_icon_art PUBLIC tilvera_platform)
@@ -31,15 +35,22 @@ if(TARGET tilvera-render)
     list(APPEND icon_arguments ${size} ${icon_dir}/tilvera-${size}.png)
     list(APPEND icon_files ${icon_dir}/tilvera-${size}.png)
   endforeach()
+  set(window_icon ${icon_dir}/window-icon.inc)
   add_custom_command(
-    OUTPUT ${icon_files}
+    OUTPUT ${icon_files} ${window_icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
     COMMAND tilvera-render --seed ${TILVERA_ICON_SEED} --png ${icon_render}
-    COMMAND tilvera-make-icon ${icon_render} ${icon_arguments}
+    COMMAND tilvera-make-icon ${icon_render} ${icon_arguments} ${TILVERA_WINDOW_ICON_SIZE}
+            ${window_icon}
     DEPENDS tilvera-render tilvera-make-icon
     COMMENT "Drawing the icon from tree ${TILVERA_ICON_SEED}"
     VERBATIM)
-  add_custom_target(tilvera-icon ALL DEPENDS ${icon_files})
+  add_custom_target(tilvera-icon ALL DEPENDS ${icon_files} ${window_icon})
+  if(TARGET tilvera_sdl)
+    add_dependencies(tilvera_sdl tilvera-icon)
+    target_include_directories(tilvera_sdl PRIVATE ${icon_dir})
+    target_compile_definitions(tilvera_sdl PRIVATE TILVERA_WINDOW_ICON)
+  endif()
   foreach(size ${TILVERA_ICON_SIZES})
     install(FILES ${icon_dir}/tilvera-${size}.png RENAME tilvera.png
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)

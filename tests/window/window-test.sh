@@ -270,6 +270,24 @@ title_and_size() {
   [[ $(client_size) == 637x439 ]] || fail "client area is $(client_size)"
 }
 
+# The icon a task bar shows, as the window carries it (_NET_WM_ICON: width,
+# height, then a pixel a number, alpha in the top byte and blue in the lowest),
+# is the one drawn at build time (TILVERA_WINDOW_ICON: red, green, blue, alpha
+# a pixel). A mix-up of the channels or of the rows shows here.
+icon_is_the_programs() {
+  local source=${TILVERA_WINDOW_ICON:?the window icon the build drew}
+  start_program
+  local carried expected
+  carried=$(x xprop -id "$window" -notype 32c _NET_WM_ICON) || fail "cannot read _NET_WM_ICON"
+  carried=${carried#_NET_WM_ICON = }
+  [[ $carried == [0-9]* ]] || fail "the window carries no icon: $carried"
+  expected=$(awk -F, '
+    /windowIconSize =/ { size = $0; gsub(/[^0-9]/, "", size); printf "%d, %d", size, size }
+    /^[0-9]/ { for (i = 1; i + 3 <= NF; i += 4) printf ", %.0f", $(i + 3) * 16777216 + $i * 65536 + $(i + 1) * 256 + $(i + 2) }
+  ' "$source")
+  [[ $carried == "$expected" ]] || fail "the window's icon is not the program's (${carried:0:40}...)"
+}
+
 # The first level is on screen once the disc shows white somewhere. Loaded, a
 # sanitizer build takes seconds to get there after the window appears, so a
 # check of fixed pixels waits for it rather than for a fixed time.

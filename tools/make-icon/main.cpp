@@ -1,5 +1,7 @@
 // Turns a render of one tree into the program's icon at the sizes asked for:
-//   tilvera-make-icon RENDER.png SIZE OUT.png [SIZE OUT.png ...]
+//   tilvera-make-icon RENDER.png SIZE OUT [SIZE OUT ...]
+// An OUT ending in ".inc" gets the icon as C++ source for the window program,
+// any other a PNG.
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "make-icon/IconArt.h"
+#include "make-icon/IconSource.h"
 #include "make-icon/RgbaPng.h"
 #include "platform/PngFile.h"
 
@@ -34,8 +37,11 @@ int main(int argc, char* argv[]) {
   for (int i = 2; i < argc; i += 2) {
     const int size = std::atoi(argv[i]);
     if (size < 1 || size > 1024) return fail(std::string("bad size '") + argv[i] + "'");
-    if (!icon::writeRgbaPng(icon::drawIcon(render, *disc, size), argv[i + 1], &error))
-      return fail(error);
+    const icon::IconPicture picture = icon::drawIcon(render, *disc, size);
+    const std::string out = argv[i + 1];
+    const bool written = out.ends_with(".inc") ? icon::writeIconSource(picture, out, &error)
+                                               : icon::writeRgbaPng(picture, out, &error);
+    if (!written) return fail(error);
   }
   return 0;
 }

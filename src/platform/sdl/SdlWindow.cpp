@@ -17,6 +17,7 @@
 #include "platform/sdl/KeyTranslation.h"
 #include "platform/sdl/PresentGeometry.h"
 #include "platform/sdl/ShowingWatch.h"
+#include "platform/sdl/WindowIcon.h"
 #include "platform/sdl/X11WindowName.h"
 
 namespace tilvera {
@@ -262,6 +263,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* erro
   // Only now: an OpenGL renderer makes SDL create the X window afresh, and
   // SDL names the new one the old way again.
   nameX11WindowInLatin1(native->window, windowTitle);
+  giveWindowItsIcon(native->window);
   ignoreUnusedEvents();
   SDL_StartTextInput();
   // Shown only once it is complete: created visible, the window would flash
