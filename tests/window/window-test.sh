@@ -21,6 +21,7 @@ export LSAN_OPTIONS
 
 work=$(mktemp -d)
 xvfb_pid='' program_pid='' window=''
+helper_pids=()  # other processes a scenario starts, stopped at the end
 
 # ---------------------------------------------------------------- plumbing
 
@@ -31,6 +32,8 @@ stop() {  # stop PID SIGNAL: ends a process of ours and reaps it
 
 cleanup() {
   [[ -n $program_pid ]] && stop "$program_pid" KILL
+  local helper
+  for helper in "${helper_pids[@]}"; do stop "$helper" TERM; done
   # A script that sources this one may have more to stop first.
   declare -F scenario_cleanup >/dev/null && scenario_cleanup
   [[ -n $xvfb_pid ]] && stop "$xvfb_pid" TERM
@@ -286,6 +289,46 @@ icon_is_the_programs() {
     /^[0-9]/ { for (i = 1; i + 3 <= NF; i += 4) printf ", %.0f", $(i + 3) * 16777216 + $i * 65536 + $(i + 1) * 256 + $(i + 2) }
   ' "$source")
   [[ $carried == "$expected" ]] || fail "the window's icon is not the program's (${carried:0:40}...)"
+}
+
+# A session bus of the scenario's own, with a stand-in for the desktop's screen
+# saver on it (TILVERA_FAKE_SCREEN_SAVER) that logs what it is asked.
+start_screen_saver() {
+  local saver=${TILVERA_FAKE_SCREEN_SAVER:?the stand-in for the screen saver}
+  local address bus_pid
+  { read -r address && read -r bus_pid; } < <(x dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  [[ -n $bus_pid ]] || fail "cannot start a session bus"
+  helper_pids+=("$bus_pid")
+  export DBUS_SESSION_BUS_ADDRESS=$address
+  "$saver" >"$work/saver" 2>&1 &
+  helper_pids+=($!)
+  expect_screen_saver_asked ""
+}
+
+# What the screen saver has been asked so far, in order, is exactly this.
+expect_screen_saver_asked() {
+  local asked=''
+  for _ in $(seq 100); do
+    asked=$(tr '\n' ' ' <"$work/saver")
+    asked=${asked% }
+    [[ $asked == "ready${1:+ $1}" ]] && return
+    sleep 0.1
+  done
+  fail "the screen saver was asked '${asked#ready}', not ' $1'"
+}
+
+# Drawing, the screen is kept awake, as for a film; paused, it may blank and
+# lock as the desktop is set to; drawing again, it is kept awake again.
+screen_rests_while_paused() {
+  start_screen_saver
+  start_program
+  expect_screen_saver_asked "inhibit"
+  press x
+  expect_screen_saver_asked "inhibit uninhibit"
+  press y
+  expect_screen_saver_asked "inhibit uninhibit inhibit"
+  press q
+  expect_exit 0
 }
 
 # The first level is on screen once the disc shows white somewhere. Loaded, a

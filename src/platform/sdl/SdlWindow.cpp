@@ -285,13 +285,37 @@ SdlWindow::SdlWindow(const Image& image, std::unique_ptr<Native> native)
 
 SdlWindow::~SdlWindow() = default;
 
+// Drawing, the program keeps the screen awake, as a film does (SDL's way from
+// the start). Paused, nobody is watching the trees grow: the screen may blank
+// and lock as the desktop is set to. Each change is a request to the desktop,
+// so it is made only when the state changes.
+namespace {
+
+void keepScreenAwake(bool awake) {
+  const bool awakeNow = !SDL_IsScreenSaverEnabled();
+  if (awake == awakeNow) return;
+  if (awake) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+}
+
+}  // namespace
+
 void SdlWindow::processPendingEvents() {
+  keepScreenAwake(true);
+  takePendingEventsAndPresent();
+}
+
+void SdlWindow::takePendingEventsAndPresent() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) take(event, native_->window, lastKey, closeRequested_);
   present();
 }
 
 void SdlWindow::waitForEvents() {
+  keepScreenAwake(false);
   SDL_Event event;
   // Blocks on the window system's connection: no timer, no spinning. A signal
   // interrupts the wait, and SDL turns SIGINT and SIGTERM into a quit event.
@@ -302,7 +326,7 @@ void SdlWindow::waitForEvents() {
     // connection breaks; waiting again would return at once, for ever.
     endForLostDisplay();
   }
-  processPendingEvents();
+  takePendingEventsAndPresent();
 }
 
 void SdlWindow::endProgram() {

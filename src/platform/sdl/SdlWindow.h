@@ -35,6 +35,7 @@ class SdlWindow final : public EventPump {
  private:
   struct Native;
   SdlWindow(const Image& image, std::unique_ptr<Native> native);
+  void takePendingEventsAndPresent();
   void present();
 
   const Image& image_;

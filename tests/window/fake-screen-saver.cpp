@@ -1,0 +1,60 @@
+// The desktop's screen saver as the program sees it on a private session bus:
+// it owns org.freedesktop.ScreenSaver and prints a line for every request to
+// keep the screen awake ("inhibit") or to let it rest again ("uninhibit"), so
+// that a test can follow what the program asks of the desktop. It prints
+// "ready" once it owns the name.
+#include <dbus/dbus.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* screenSaver = "org.freedesktop.ScreenSaver";
+
+// Answers one call; what it is not asked to stand in for, it refuses.
+DBusMessage* answer(DBusMessage* call, dbus_uint32_t& lastCookie) {
+  if (dbus_message_is_method_call(call, screenSaver, "Inhibit")) {
+    std::puts("inhibit");
+    ++lastCookie;
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    dbus_message_append_args(reply, DBUS_TYPE_UINT32, &lastCookie, DBUS_TYPE_INVALID);
+    return reply;
+  }
+  if (dbus_message_is_method_call(call, screenSaver, "UnInhibit")) {
+    std::puts("uninhibit");
+    return dbus_message_new_method_return(call);
+  }
+  if (dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL) return nullptr;
+  return dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, "not part of this stand-in");
+}
+
+}  // namespace
+
+int main() {
+  DBusError error;
+  dbus_error_init(&error);
+  DBusConnection* bus = dbus_bus_get(DBUS_BUS_SESSION, &error);
+  if (bus == nullptr) {
+    std::fprintf(stderr, "fake-screen-saver: %s\n", error.message);
+    return 1;
+  }
+  if (dbus_bus_request_name(bus, screenSaver, DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) !=
+      DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+    std::fprintf(stderr, "fake-screen-saver: cannot own %s\n", screenSaver);
+    return 1;
+  }
+  std::puts("ready");
+  std::fflush(stdout);
+  dbus_uint32_t lastCookie = 0;
+  while (dbus_connection_read_write(bus, -1)) {
+    while (DBusMessage* call = dbus_connection_pop_message(bus)) {
+      if (DBusMessage* reply = answer(call, lastCookie)) {
+        dbus_connection_send(bus, reply, nullptr);
+        dbus_message_unref(reply);
+      }
+      dbus_message_unref(call);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
