@@ -285,12 +285,12 @@ SdlWindow::SdlWindow(const Image& image, std::unique_ptr<Native> native)
 
 SdlWindow::~SdlWindow() = default;
 
+namespace {
+
 // Drawing, the program keeps the screen awake, as a film does (SDL's way from
 // the start). Paused, nobody is watching the trees grow: the screen may blank
 // and lock as the desktop is set to. Each change is a request to the desktop,
 // so it is made only when the state changes.
-namespace {
-
 void keepScreenAwake(bool awake) {
   const bool awakeNow = !SDL_IsScreenSaverEnabled();
   if (awake == awakeNow) return;
