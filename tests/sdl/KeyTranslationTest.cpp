@@ -76,7 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"n with tilde is one character", textInput("\xC3\xB1"), U'\u00F1'},
         Case{"euro sign, three bytes", textInput("\xE2\x82\xAC"), U'\u20AC'},
         Case{"outside the basic plane, four bytes", textInput("\xF0\x9F\x8C\xB3"), U'\U0001F333'},
-        Case{"several characters at once: the first", textInput("ab"), U'a'},
+        Case{"several characters at once: the last", textInput("ab"), U'b'},
+        Case{"a commit ending in q quits", textInput("xq"), U'q'},
+        Case{"several multi-byte characters: the last whole one", textInput("\xC3\xB1\xE2\x82\xAC"),
+             U'\u20AC'},
+        Case{"a control character inside a commit is passed over", textInput("a\x11"), U'a'},
         Case{"empty text", textInput(""), std::nullopt},
         // A press whose text arrives garbled is still a press.
         Case{"cut multi-byte sequence", textInput("\xC3"), U'\uFFFD'},

@@ -13,15 +13,19 @@ bool isControlCharacter(char32_t c) {
   return c < 0x20 || c == 0x7F;
 }
 
+// An input method may commit several characters in one event. They count as
+// keys typed one after another, so the last of them is the one that stays, as
+// the last of several keys pressed between two polls does: a commit of "xq"
+// quits. Control characters are taken from key-down events; a platform that
+// also sent them as text would otherwise count the same press twice.
 std::optional<char32_t> characterFromText(const SDL_TextInputEvent& text) {
   const std::string_view utf8(text.text);
-  if (utf8.empty()) return std::nullopt;
-  std::size_t at = 0;
-  const char32_t c = nextCodePoint(utf8, at);  // an input method may commit several at once
-  // Control characters are taken from key-down events; a platform that also
-  // sent them as text would otherwise count the same press twice.
-  if (isControlCharacter(c)) return std::nullopt;
-  return c;
+  std::optional<char32_t> last;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const char32_t c = nextCodePoint(utf8, at);
+    if (!isControlCharacter(c)) last = c;
+  }
+  return last;
 }
 
 // The character Control with a key yields, as the X keyboard gives it: the
