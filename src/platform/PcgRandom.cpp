@@ -33,9 +33,4 @@ std::uint32_t PcgRandom::next32() {
   return rotateRight(xorShifted, static_cast<unsigned>(old >> 59));
 }
 
-float PcgRandom::uniform() {
-  constexpr float twoToMinus24 = 1.0f / 16777216.0f;
-  return static_cast<float>(next32() >> 8) * twoToMinus24;
-}
-
 }  // namespace tilvera

@@ -33,6 +33,17 @@ TEST(PcgRandom, DrawsLieInTheHalfOpenUnitIntervalAndFillIt) {
   EXPECT_NEAR(sum / draws, 0.5, 0.001);
 }
 
+// A long run of draws almost never meets the few bit patterns at the top
+// that a careless scaling would round up to 1; the mapping is checked on them.
+TEST(PcgRandom, TheHighestBitPatternsStayBelowOneAndEveryStepIsSeen) {
+  EXPECT_EQ(unitFromBits(0), 0.0f);
+  for (std::uint32_t bits = 0xFFFF'FF00u; bits != 0; ++bits) ASSERT_LT(unitFromBits(bits), 1.0f);
+  EXPECT_EQ(unitFromBits(0xFFFF'FFFFu), 1.0f - 0x1p-24f);
+  // 2^24 distinct values: the next step up in the high bits is the next float.
+  EXPECT_EQ(unitFromBits(0x100u) - unitFromBits(0), 0x1p-24f);
+  EXPECT_EQ(unitFromBits(0x8000'0000u), 0.5f);
+}
+
 TEST(PcgRandom, NearbySeedsGiveDifferentSequencesAndASeedRepeatsItsOwn) {
   const std::uint64_t clockReading = 43'200'000'000'000;  // noon, in nanoseconds
   for (std::uint64_t apart : {1, 1000}) {
