@@ -12,8 +12,8 @@ namespace {
 
 // The whole tree, trunk top to last tip, is scaled to this many reference heights.
 constexpr double heightMultiple = 2.7;
-// The series runs four terms past the last level: the base term itself and three
-// beyond the last level, none of which is drawn.
+// The series has four terms more than the tree has levels, none of them drawn:
+// the base term S before level 1 and three beyond the last level.
 constexpr std::int16_t extraTerms = 4;
 
 // The first term S of the geometric series S, S r, S r^2, ... whose first

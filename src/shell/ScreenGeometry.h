@@ -16,10 +16,6 @@ struct ScreenGeometry {
   double aspect = 0;
 };
 
-}  // namespace tilvera
-
-namespace tilvera {
-
 // Fills the geometry of the 640 by 480 surface; called once at start-up.
 void initScreenGeometry(ScreenGeometry& geometry);
 

@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 1 + 2^-24 rounds to 1 in single precision; 15 * 2^-24 + 5 rounds up to 5 + 2^-20.
         DrawCase{justAboveZero, 1.0f, 1.0f + std::ldexp(1.0f, -22), 5.0f + std::ldexp(1.0f, -20), 1,
                  0.5 + std::ldexp(1.0, -25)},
-        // Each sum lands halfway below the upper bound and ties to the even bound itself;
-        // in double the trunk width would stay below 20.
+        // Each sum lands halfway below the upper bound and ties to the even bound itself.
         DrawCase{largestBelowOne, 2.0f, 5.0f, 20.0f, 4, 1.0 - std::ldexp(1.0, -25)}));
 
 TEST(DrawParameters, TakesOneUniformPerValueInOrder) {
