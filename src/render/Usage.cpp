@@ -17,6 +17,8 @@ off-screen image of 637 x 439 pixels, without a window or a keyboard.
   -h, --help       show this text
   --version        show the version
 
+Every option with a value may also be written as --option=value.
+
 Uniforms file: one number a line, written as decimal digits with an optional
 point and an optional exponent (0, 0.25, .5, 3.05175781e-05), read as the
 nearest single-precision value, which must be at least 0 and below 1.
@@ -37,7 +39,8 @@ the line; "poll" is one keyboard poll (none ever finds a key). The values of
 the "u" records, one a line, form a uniforms file that draws the same trees.
 
 Output files appear whole or not at all: they are written beside the target
-and renamed over it at the end. Exit status: 0 when done; 2 for a bad
+and renamed over it at the end. Standard output (/dev/stdout, /dev/fd/N), a
+pipe or a device is written directly, as the trees are drawn. Exit status: 0 when done; 2 for a bad
 argument, a bad or exhausted uniforms file, or an output that cannot be
 written, with one line on standard error (a bad argument adds a second one,
 pointing here).
