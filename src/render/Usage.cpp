@@ -40,10 +40,12 @@ the "u" records, one a line, form a uniforms file that draws the same trees.
 
 Output files appear whole or not at all: they are written beside the target
 and renamed over it at the end. Standard output (/dev/stdout, /dev/fd/N), a
-pipe or a device is written directly, as the trees are drawn. Exit status: 0 when done; 2 for a bad
-argument, a bad or exhausted uniforms file, or an output that cannot be
-written, with one line on standard error (a bad argument adds a second one,
-pointing here).
+pipe or a device is written directly, as the trees are drawn.
+
+Exit status: 0 when done; 2 for a bad argument, a bad or exhausted uniforms
+file, or an output that cannot be written, with one line on standard error
+(a bad argument adds a second one, pointing here). Interrupted, or with its
+reader gone, it removes its temporary files and dies of the signal.
 )";
 }
 
