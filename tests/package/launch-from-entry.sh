@@ -39,7 +39,8 @@ command=$(sed -n 's/^Exec=//p' "$prefix/share/applications/tilvera.desktop")
 [[ -n $command && $command != *%* ]] || fail "Exec line '$command'"
 
 # -displayfd picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" \
+# -r: no auto-repeat, so that one press stays one press on a loaded machine.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -r 3>"$scratch/display" \
   >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
@@ -76,6 +77,7 @@ for _ in $(seq 100); do
   running || break
   sleep 0.1
 done
+running && fail "the program is still running 10 s after q"
 status=0
 wait "$program_pid" || status=$?
 program_pid=''

@@ -29,11 +29,15 @@ pause_now() {
 }
 
 # Keys pressed while the program cannot read them all reach it between two
-# polls: it is stopped, the server queues them, and it goes on.
-burst() {  # burst KEY...
+# polls: it is stopped, the server queues them, and it goes on. A burst must
+# fit the program's socket whole (some 8 KiB, 64 bytes a key): the rest would
+# wait in the server, and come in later than the program's next look.
+burst() {  # burst KEY...: at most 100 keys
+  (($# <= 100)) || fail "a burst of $# keys would not reach the program at once"
   kill -STOP "$program_pid"
-  x xdotool key --delay 0 "$@" || fail "xdotool key failed"
-  sleep 0.2  # the server has delivered them to the program's connection
+  # The query after the keys answers only once the server has handled them.
+  x xdotool key --delay 0 "$@" getmouselocation >/dev/null || fail "xdotool key failed"
+  sleep 0.2  # the server writes the events out to the program's connection
   kill -CONT "$program_pid"
 }
 
@@ -48,7 +52,6 @@ show() {
   x xdotool windowmap --sync "$window" || fail "cannot show the window"
   # Without a window manager the keyboard does not come back by itself.
   x xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-  sleep 0.5  # the next poll repaints it
 }
 
 # ---------------------------------------------------------------- scenarios
@@ -82,7 +85,7 @@ display_lost_while_paused() {
   start_program
   pause_now
   kill_x_server
-  expect_exit_within 2 1
+  expect_exit_within 5 1
   expect_stderr "tilvera: lost the display"
 }
 
@@ -147,7 +150,7 @@ signal_while_showing_the_window_ends() {  # signal_while_showing_the_window_ends
   start_x_server
   start_stuck_showing env --default-signal=INT
   kill -"$1" "$program_pid"
-  expect_exit_within 2 0
+  expect_exit_within 5 0
 }
 
 sigterm_while_showing_the_window_ends() { signal_while_showing_the_window_ends TERM; }
@@ -157,35 +160,35 @@ sigint_while_drawing_ends() {
   start_program
   expect_drawing
   kill -INT "$program_pid"
-  expect_exit_within 2 0
+  expect_exit_within 5 0
 }
 
 sigterm_while_paused_ends() {
   start_program
   pause_now
   kill -TERM "$program_pid"
-  expect_exit_within 2 0
+  expect_exit_within 5 0
 }
 
 close_request_while_drawing_ends_quickly() {
   start_program
   expect_drawing
   x "$grab" close "$window" || fail "cannot send the close request"
-  expect_exit_within 2 0
+  expect_exit_within 5 0
 }
 
 # Several keys between two polls count as the last of them alone.
 key_burst_ending_in_q_ends() {
   start_program
   expect_drawing
-  burst $(repeat 999 x) q
+  burst $(repeat 59 x) q
   expect_exit_within 5 0
 }
 
 key_burst_ending_in_x_pauses_once() {
   start_program
   expect_drawing
-  burst $(repeat 500 q) $(repeat 499 y) x
+  burst $(repeat 30 q) $(repeat 29 y) x
   expect_running
   expect_still
   # One key resumes: the burst left no queue of further pauses behind it.
@@ -213,7 +216,7 @@ hidden_while_drawing_goes_on() {
   hide
   sleep 0.5
   show
-  [[ $(picture) == "$before" ]] || fail "shown again, the window differs from the image"
+  eventually "shown again, the window differs from the image" picture_is "$before"
   press y
   expect_drawing
   press q
@@ -236,7 +239,7 @@ resized_while_drawing_goes_on() {
   before=$(picture)
   hide
   show
-  [[ $(picture) == "$before" ]] || fail "shown again, the window differs from the image"
+  eventually "shown again, the window differs from the image" picture_is "$before"
   while read -r p; do
     [[ $p == "$grey" ]] || fail "pixel beyond the picture is $p"
   done < <(pixels 640 0 700 200 799 599 0 445 300 520 636 599)

@@ -20,8 +20,11 @@ start_compositor() {
   start_x_server
   chmod 700 "$work"  # libwayland refuses a runtime directory others can enter
   export XDG_RUNTIME_DIR=$work WAYLAND_DISPLAY=tilvera-test SDL_VIDEODRIVER=wayland
-  weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
-    >"$work/weston.log" 2>&1 &
+  # Under Wayland the client repeats a held key itself, at the rate the
+  # compositor gives; 0 turns that off, as -r does on the X server.
+  printf '[keyboard]\nrepeat-rate=0\n' >"$work/weston.ini"
+  weston --config="$work/weston.ini" --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" \
+    --idle-time=0 >"$work/weston.log" 2>&1 &
   weston_pid=$!
   for _ in $(seq 100); do
     [[ -S $work/$WAYLAND_DISPLAY ]] && grep -q 'launching.*desktop-shell' "$work/weston.log" &&

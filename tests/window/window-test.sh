@@ -16,7 +16,7 @@ white='255 255 255'
 # In sanitizer builds: what the window's libraries keep until exit is not ours.
 # The project's one list, named here too so that a scenario run by hand, outside
 # the test preset, is judged the same way.
-LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../../sanitizers/lsan.supp"
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../../sanitizers/lsan.supp:print_suppressions=0"
 export LSAN_OPTIONS
 
 work=$(mktemp -d)
@@ -66,8 +66,9 @@ start_x_server() {
   # -displayfd picks a free display and writes its number once it accepts
   # clients. -noreset: by default the server resets whenever its last client
   # leaves, and a program connecting during that reset is refused; the probe
-  # below would otherwise cause exactly that.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "${xvfb_options[@]}" \
+  # below would otherwise cause exactly that. -r: no auto-repeat, so that a
+  # press that xdotool is slow to release on a loaded machine stays one press.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -r "${xvfb_options[@]}" \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
@@ -136,12 +137,25 @@ expect_exit_within() {  # expect_exit_within SECONDS STATUS
 
 expect_exit() { expect_exit_within 10 "$1"; }  # expect_exit STATUS
 
+# What the program shows comes after the event that asks for it; how long after
+# depends on the machine's load. Polled every tenth of a second for 5 s.
+eventually() {  # eventually WHAT COMMAND...: fails with "WHAT" if COMMAND never succeeds
+  local what=$1
+  shift
+  for _ in $(seq 50); do
+    "$@" && return
+    sleep 0.1
+  done
+  fail "$what"
+}
+
 expect_running() {
   sleep 0.5
   running || fail "the program ended"
 }
 
 picture() { x "$grab" hash "$window" "$@" || fail "cannot read the window"; }
+picture_is() { [[ $(picture "${@:2}") == "$1" ]]; }  # picture_is HASH [WIDTH HEIGHT]
 
 # Drawing goes on: the picture changes within a few seconds.
 expect_drawing() {
@@ -242,10 +256,17 @@ expect_trees_after() {  # expect_trees_after COUNT SECONDS WHEN
 }
 
 pixels() { x "$grab" pixels "$window" "$@" || fail "cannot read pixels"; }
+all_background() {  # all_background X Y...: every pixel given is the background
+  local p
+  while read -r p; do
+    [[ $p == "$grey" ]] || return 1
+  done < <(pixels "$@")
+}
 
 client_size() {
   x xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'
 }
+client_size_is() { [[ $(client_size) == "$1" ]]; }  # client_size_is WxH
 
 # How many pixels of the box are in the dark blue of the banner's text (or its
 # blend with the grey): blue well above red and green.
@@ -346,6 +367,8 @@ expect_first_level_shown() {
 # be mapped, destroyed and mapped again as the OpenGL renderer replaces it: a
 # flash for the user, two placements for a window manager, and a window that
 # vanishes under whoever found it first.
+root_changes_logged_beyond() { (($(grep -c PropertyNotify "$work/root-events") > $1)); }
+
 appears_once() {
   start_x_server
   xev -root -event substructure -event property >"$work/root-events" 2>&1 &
@@ -359,6 +382,12 @@ appears_once() {
   grep -q PropertyNotify "$work/root-events" || fail "xev does not listen to the root window"
   launch_program || fail "the program ended before showing its window"
   expect_first_level_shown
+  # Events reach xev in order: once one more change is logged, every map
+  # before it is too.
+  local changes
+  changes=$(grep -c PropertyNotify "$work/root-events")
+  x xprop -root -f _TILVERA_TEST 8s -set _TILVERA_TEST done
+  eventually "xev did not log the last property change" root_changes_logged_beyond "$changes"
   kill "$xev_pid"
   wait "$xev_pid" 2>/dev/null
   local maps
@@ -504,14 +533,11 @@ resize_shows_background() {
   expect_still
   local before
   before=$(picture 637 439)
-  x xdotool windowsize "$window" 800 600 || fail "cannot resize the window"
-  sleep 0.5
-  [[ $(client_size) == 800x600 ]] || fail "client area is $(client_size) after resizing"
-  [[ $(picture 637 439) == "$before" ]] || fail "the picture moved or was scaled"
-  local p
-  while read -r p; do
-    [[ $p == "$grey" ]] || fail "pixel beyond the picture is $p"
-  done < <(pixels 637 0 700 200 799 599 0 439 300 520 636 599)
+  x xdotool windowsize --sync "$window" 800 600 || fail "cannot resize the window"
+  eventually "client area is not 800x600 after resizing" client_size_is 800x600
+  eventually "the picture moved or was scaled" picture_is "$before" 637 439
+  eventually "pixels beyond the picture are not all background" \
+    all_background 637 0 700 200 799 599 0 439 300 520 636 599
 }
 
 no_display_fails() {
