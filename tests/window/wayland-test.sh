@@ -95,9 +95,17 @@ press_in_compositor() {
 
 # Paused: no tree begun in two seconds, where a drawing program begins several.
 expect_paused() {
-  sleep 0.5  # the level under way ends first
-  local before
+  # The key passes through weston, and the level under way ends first: the
+  # count settles before the two seconds are counted (a program that draws on
+  # never settles, and fails below).
+  local before last
   before=$(trees_begun)
+  for _ in $(seq 10); do
+    sleep 0.5
+    last=$before
+    before=$(trees_begun)
+    ((before == last)) && break
+  done
   sleep 2
   (($(trees_begun) == before)) || fail "$(($(trees_begun) - before)) trees begun while paused"
 }
