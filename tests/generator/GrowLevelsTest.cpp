@@ -172,25 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- A branch that leaves the usable area ---------------------------------------
 
-// Notes, at every poll, the last branch's end and how many lines had been drawn.
-class TipPump : public testing::ScriptedPump {
- public:
-  TipPump(const GeneratorState& g, const RecordingSurface& surface) : g_(g), surface_(surface) {}
-
-  void processPendingEvents() override {
-    endYAtPoll.push_back(g_.endY);
-    linesAtPoll.push_back(surface_.ofKind(RecordingSurface::Kind::line).size());
-    ScriptedPump::processPendingEvents();
-  }
-
-  std::vector<std::int16_t> endYAtPoll;
-  std::vector<std::size_t> linesAtPoll;
-
- private:
-  const GeneratorState& g_;
-  const RecordingSurface& surface_;
-};
-
 // One branch a level, grown from a tip just above the bottom of the usable
 // area (y 469) and pointing down: it leaves the area, turns back by the most a
 // level allows (36 degrees), and comes back onto it at level 6.
@@ -202,30 +183,31 @@ TEST(GrowLevelsOffTheArea, ATipOffTheAreaIsNotDrawnButStillGrowsItsBranch) {
              .levelCount = 6,
              .segmentLength = 20});
   rig.g.branchQueue[0] = {320, 466, 270, 0};
+  // Per level: three colour uniforms, then u1 and u2 of its one branch.
   std::vector<float> script;
   for (int level = 1; level <= 6; ++level) {
     const float turn = level == 1 ? 0.0f : largestBelowOne;
     script.insert(script.end(), {0.5f, 0.5f, 0.5f, largestBelowOne, turn});
   }
-  ScriptedRandom random(script);
-  TipPump pump(rig.g, rig.surface);
-  GeneratorPorts ports{rig.surface, random, rig.clock, pump};
+  ObservingRandom random(script, rig.g, rig.surface);
+  GeneratorPorts ports{rig.surface, random, rig.clock, rig.events};
 
   growLevels(rig.g, ports);
 
-  ASSERT_EQ(pump.endYAtPoll.size(), 6u);
+  ASSERT_EQ(random.drawn, script.size());
+  ASSERT_EQ(rig.events.snapshots.size(), 6u);
+  // Level k's tip is where level k + 1 starts, seen at that level's u1; the
+  // lines of levels 1 to k are those drawn before level k + 1's first draw.
   for (int level = 1; level <= 5; ++level) {
-    EXPECT_GT(pump.endYAtPoll[level - 1], 469) << "level " << level;
-    EXPECT_EQ(pump.linesAtPoll[level - 1], 0u) << "level " << level;
+    EXPECT_GT(random.startYAtDraw[5 * level + 3], 469) << "level " << level;
+    EXPECT_EQ(random.linesBeforeDraw[5 * level], 0u) << "level " << level;
   }
   // Back on the area: drawn, from the tip the level before left below it.
-  EXPECT_LE(pump.endYAtPoll[5], 469);
+  EXPECT_LE(rig.g.endY, 469);
   const auto lines = rig.surface.ofKind(RecordingSurface::Kind::line);
   ASSERT_GT(lines.size(), 0u);
-  EXPECT_EQ(pump.linesAtPoll[5], lines.size());
   const float lowest = std::max(lines.front().b, lines.front().d);
   EXPECT_GT(lowest, 469.0f);
-  EXPECT_EQ(random.drawn, script.size());
 }
 
 // ---- The last level ------------------------------------------------------------
