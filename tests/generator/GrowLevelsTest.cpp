@@ -58,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"Eight_R0", 8, 0.0f, 175, 25, 100, 100, 0, 200},
         ColourCase{"Eight_RNearOne", 8, largestBelowOne, 200, 50, 125, 125, 25, 225},
         // 25 r = 12.5 puts the middle and last levels on halves, which go to the even neighbour.
-        ColourCase{"Eight_RHalf", 8, 0.5f, 188, 38, 112, 112, 12, 212}),
+        ColourCase{"Eight_RHalf", 8, 0.5f, 188, 38, 112, 112, 12, 212},
+        // 25 r is formed in single precision: for r = 0.1f it rounds to exactly 2.5, so
+        // every level whose share is a whole number lands on a half and goes to even.
+        // Formed in double it is 2.50000004, and each of these components would be one more.
+        ColourCase{"TwentyFive_RTenth", 25, 0.1f, 194, 10, 106, 98, 2, 202}),
     [](const ::testing::TestParamInfo<ColourCase>& info) { return info.param.name; });
 
 // ---- Order of the draws within a node ------------------------------------------
@@ -165,6 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CutOffCase{"ExactlyOneAfterTheDivisionDraws", 2, 2.0f, 6, 1},
                       CutOffCase{"HalvedDownToExactlyOne", 8, 2.0f, 6, 3},
                       CutOffCase{"JustBelowOneIsCut", 7.99, 2.0f, 6, 2},
+                      // 3.375 / 1.5^3 = 1, so a hair less is cut at level 3. Multiplying by
+                      // the single-precision reciprocal (0.6666667, a little above 2/3)
+                      // instead of dividing would keep it above 1 and draw level 3.
+                      CutOffCase{"DividedByTheFactorNotTimesItsReciprocal", 3.3749999, 1.5f, 6, 2},
                       CutOffCase{"BelowOneAtTheFirstLevelDrawsNothing", 1.5, 2.0f, 6, 0},
                       CutOffCase{"FactorOneKeepsLengthOneForEveryLevel", 1, 1.0f, 5, 5},
                       CutOffCase{"LongEnoughForEveryLevel", 1000, 2.0f, 6, 6}),

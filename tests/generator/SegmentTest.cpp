@@ -182,7 +182,25 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{300, 386, 270, 400, 300, 469, true}, AreaCase{300, 387, 270, 400, 300, 470, false},
         // Half-unit ends round to even: 322.5 -> 322, 323.5 -> 324, -0.5 -> 0.
         AreaCase{322, 200, 0, 2, 322, 200, true}, AreaCase{323, 200, 0, 2, 324, 200, true},
-        AreaCase{0, 200, 180, 2, 0, 200, true}));
+        AreaCase{0, 200, 180, 2, 0, 200, true},
+        // And so do y ends: 201 - 0.5 = 200.5 -> 200 (a branch 0.5 / 0.83 long, straight up).
+        AreaCase{300, 201, 90, 2 / 0.83, 300, 200, true}));
+
+// Only the queue rounds a direction to whole degrees: the end point comes from
+// the exact angle, which for a long branch is a visible difference.
+TEST(DrawBranch, EndPointFollowsTheUnroundedAngle) {
+  GeneratorState g = forkAtTrunkTop();
+  g.segmentLength = 1000;
+  g.childIndex = 1;
+  ScriptedRandom random({0.6f, 0.5f});  // 300 long, turned to 86.4 degrees
+  RecordingSurface surface;
+
+  drawBranch(g, random, surface);
+
+  EXPECT_NEAR(g.endAngle, 86.4, 1e-9);
+  EXPECT_EQ(g.endX, 339);  // 320 + 18.84; a turn to 86 degrees would end at 341
+  EXPECT_EQ(g.endY, 100);  // 349 - 248.51; a turn to 86 degrees would end at 101
+}
 
 TEST(DrawBranch, ZeroLengthEndsOnItsStart) {
   GeneratorState g = forkAtTrunkTop();
