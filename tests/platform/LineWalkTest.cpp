@@ -61,6 +61,21 @@ TEST(LineWalk, LongLinesOnTheImageAreExactlyBresenham) {
   }
 }
 
+// The fixed-point reciprocal is exact only up to a length; beyond it the lines
+// are walked another way. On an image 40 pixels high the first line that the
+// reciprocal would get wrong is 86031 long with a rise of 38 (one step, near
+// its end, a pixel off): it must still be exactly Bresenham, every way round.
+TEST(LineWalk, LinesTooLongForTheReciprocalAreExactlyBresenham) {
+  constexpr int length = 86031, rise = 38;
+  Image wide(length + 1, 40), tall(40, length + 1);
+  expectBresenham(wide, 0, 0, length, rise);
+  expectBresenham(wide, length, rise, 0, 0);
+  expectBresenham(wide, 0, rise, length, 0);
+  expectBresenham(tall, 0, 0, rise, length);
+  expectBresenham(tall, rise, length, 0, 0);
+  expectBresenham(tall, rise, 0, 0, length);
+}
+
 // The lines of one or two pixels that make up most of many trees, every way
 // round, at the corners and edges of the image as well as inside it.
 TEST(LineWalk, LinesOfOneOrTwoPixelsPaintExactlyTheirEnds) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PixelProbe.h"
@@ -119,6 +120,34 @@ TEST(PixelLine, ClippedPartMatchesTheSameLineOnALargerImage) {
   EXPECT_GT(visible, 300);  // the cases exercise clipping, not only misses
 }
 
+// An end half a pixel beyond the first pixel rounds onto the image (-0.5 to
+// 0); one half a pixel beyond the last rounds onto it for an odd size and off
+// it for an even one, halves going to the even neighbour. Such ends must be
+// clipped like any other: what shows is what a larger image shows through the
+// same window (offsets even, so that halves round alike in both).
+TEST(PixelLine, EndsOnTheHalfPixelBorderShowWhatALargerImageShows) {
+  constexpr int left = 6, top = 4;
+  for (const auto& [width, height] : {std::pair{8, 6}, std::pair{7, 5}}) {
+    const double right = width - 0.5, bottom = height - 0.5;
+    const std::vector<std::vector<double>> lines = {
+        {right, 1, 2, 3},       {right, 0, right, bottom}, {1, bottom, 5, bottom},
+        {2, 0, 4, bottom},      {right, bottom, 1, 1},     {-0.5, 2, right, 3},
+        {-0.5, -0.5, 3, 2},     {2, -0.5, 3, bottom},      {right, 2, right, 2},
+        {1, bottom, 1, bottom}, {0, 0, right, bottom}};
+    for (const auto& l : lines) {
+      for (const bool reversed : {false, true}) {
+        const double x1 = reversed ? l[2] : l[0], y1 = reversed ? l[3] : l[1];
+        const double x2 = reversed ? l[0] : l[2], y2 = reversed ? l[1] : l[3];
+        Image small(width, height), big(width + 2 * left, height + 2 * top);
+        paintLine(small, x1, y1, x2, y2, ink);
+        paintLine(big, x1 + left, y1 + top, x2 + left, y2 + top, ink);
+        EXPECT_EQ(paintedPixels(small), paintedInWindow(big, left, top, width, height))
+            << width << " x " << height << ": " << x1 << "," << y1 << " to " << x2 << "," << y2;
+      }
+    }
+  }
+}
+
 TEST(PixelLine, LinesFromFarAwayMatchAnUnclippedWalk) {
   constexpr int width = 24, height = 18;
   std::mt19937 random(5);
@@ -154,6 +183,26 @@ TEST(PixelLine, HugeEndPointsStillDrawTheVisiblePart) {
   PixelSet expected;
   for (int i = 0; i < 7; ++i) expected.insert({i, i});
   EXPECT_EQ(diagonal, expected);
+
+  // Within half a pixel of the first column or row, or of the last one where
+  // its half rounds down to it, the line shows there. Halving is asymmetric
+  // here, so the first halves already lie beyond reach and must be chosen by
+  // whether they may show.
+  struct Edge {
+    double x1, y1, x2, y2;
+    PixelSet expected;
+  };
+  PixelSet firstColumn, firstRow, lastRow;
+  for (int y = 0; y < 7; ++y) firstColumn.insert({0, y});
+  for (int x = 0; x < 8; ++x) firstRow.insert({x, 0}), lastRow.insert({x, 6});
+  const Edge edges[] = {{-0.25, -huge, -0.25, huge / 2, firstColumn},
+                        {-0.5, huge, -0.5, -huge / 2, firstColumn},  // -0.5 rounds to 0
+                        {-huge, -0.5, huge / 2, -0.5, firstRow},
+                        {huge, 6.5, -huge / 2, 6.5, lastRow},  // 6.5 rounds to 6
+                        {7.5, -huge, 7.5, huge / 2, {}}};      // 7.5 rounds to 8, off the image
+  for (const Edge& e : edges)
+    EXPECT_EQ(lineOn(8, 7, e.x1, e.y1, e.x2, e.y2), e.expected)
+        << e.x1 << "," << e.y1 << " to " << e.x2 << "," << e.y2;
 }
 
 // Lines through a pixel T with a small direction D, their ends T + k D at

@@ -55,6 +55,12 @@ TEST(PngFile, FailuresSayWhatWentWrong) {
   EXPECT_EQ(image.pixel(0, 0), 7u) << "a failed read leaves the image alone";
   std::remove(notPng.c_str());
 
+  // A small picture is still all in the stream's buffer when the file is
+  // closed: a full disk shows only then, and must not pass for success.
+  error.clear();
+  EXPECT_FALSE(writePng(Image(2, 2), "/dev/full", &error));
+  EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+
   error.clear();
   EXPECT_FALSE(writePng(Image(0, 0), scratchPath("tilvera-empty.png"), &error));
   EXPECT_FALSE(error.empty());

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/Rounding.h"
+#include "platform/Units.h"
 
 namespace tilvera {
 namespace {
@@ -45,6 +46,14 @@ TEST(RoundHalfEven, NarrowTypesGetTheSameRounding) {
   EXPECT_EQ(roundHalfEven<unsigned>(254.5), 254u);
   EXPECT_EQ(roundHalfEven<unsigned>(255.5), 256u);
   EXPECT_EQ(roundHalfEven<unsigned>(4294967294.5), 4294967294u);
+}
+
+// The pixel that holds a coordinate: a coordinate on the border between two
+// pixels goes to the even one, like every other rounding.
+TEST(RoundHalfEven, PixelIndicesRoundTheSameWay) {
+  const Rounded table[] = {{0.5, 0},   {1.5, 2},     {2.5, 2},     {-0.5, 0},
+                           {-1.5, -2}, {127.2, 127}, {636.5, 636}, {-2.49, -2}};
+  for (const Rounded& r : table) EXPECT_EQ(pixelIndex(r.value), r.expected) << r.value;
 }
 
 // A value that does not fit its field is a fault upstream; development builds stop on it.

@@ -8,6 +8,7 @@
 #include "PixelProbe.h"
 #include "platform/Font.h"
 #include "platform/ImageSurface.h"
+#include "platform/Rounding.h"
 #include "platform/Units.h"
 #include "platform/WindowColours.h"
 
@@ -133,6 +134,60 @@ TEST_F(WindowText, TextOverTheBordersIsClipped) {
     surface.plotPoint(at.x, at.y, backgroundColor);
     surface.printLine("nothing of this shows");
     EXPECT_TRUE(paintedPixels(image, backgroundColor).empty()) << at.x << "," << at.y;
+  }
+}
+
+// Drawn in white on black, a pixel's channels give the glyph's coverage
+// there; in any other colour over any other background each channel must be
+// the mix of the two by that coverage, to the nearest level. The letters stand
+// apart, so that no pixel is blended twice.
+TEST_F(WindowText, EachPixelIsTheCoverageBlendRoundedToTheNearestLevel) {
+  const std::string text = "T  I  L  V  E  R  A  g  &  @  Q  s";
+  Image coverage(300, 30, rgb(0, 0, 0));
+  font->drawText(coverage, 2, 3, text, rgb(255, 255, 255));
+  const Colour under = rgb(200, 31, 90), over = rgb(13, 230, 128);
+  Image blended(300, 30, under);
+  font->drawText(blended, 2, 3, text, over);
+  int partial = 0;
+  for (int y = 0; y < coverage.height(); ++y) {
+    for (int x = 0; x < coverage.width(); ++x) {
+      const unsigned c = redOf(coverage.pixel(x, y));
+      ASSERT_EQ(coverage.pixel(x, y), rgb(c, c, c)) << x << "," << y;
+      partial += c > 0 && c < 255;
+      const auto mixed = [c](unsigned u, unsigned o) {
+        return roundHalfEven<unsigned>((u * (255.0 - c) + o * double(c)) / 255);
+      };
+      ASSERT_EQ(blended.pixel(x, y),
+                rgb(mixed(redOf(under), redOf(over)), mixed(greenOf(under), greenOf(over)),
+                    mixed(blueOf(under), blueOf(over))))
+          << x << "," << y << ", coverage " << c;
+    }
+  }
+  EXPECT_GT(partial, 100) << "anti-aliased edges";
+}
+
+// Text cut by a border shows what a larger image shows through the same
+// window: no stroke is lost at the border and none wraps round to the other side.
+TEST_F(WindowText, TextOverABorderShowsWhatALargerImageShows) {
+  constexpr int width = 90, height = 24, margin = 40;
+  const std::string text = "Wgjq|TILVERA";
+  const struct {
+    int left, top;
+  } places[] = {{-9, 2}, {-30, -7}, {3, -5}, {-2, 0}, {width - 25, 4}, {10, height - 12}, {60, 14}};
+  for (const auto& at : places) {
+    Image small(width, height, backgroundColor),
+        big(width + 2 * margin, height + 2 * margin, backgroundColor);
+    font->drawText(small, at.left, at.top, text, textColor);
+    font->drawText(big, at.left + margin, at.top + margin, text, textColor);
+    int shown = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        ASSERT_EQ(small.pixel(x, y), big.pixel(x + margin, y + margin))
+            << "text at " << at.left << "," << at.top << ", pixel " << x << "," << y;
+        shown += small.pixel(x, y) != backgroundColor;
+      }
+    }
+    EXPECT_GT(shown, 0) << "text at " << at.left << "," << at.top;
   }
 }
 

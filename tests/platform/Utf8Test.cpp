@@ -38,6 +38,19 @@ TEST(Utf8, DecodesEveryLengthAndReplacesWhatIsMalformed) {
       {"\xC0\xAF", U"\uFFFD\uFFFD"},            // an overlong slash
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
       {"\xF8\x88\x80\x80\x80", std::u32string(5, U'\uFFFD')},
+      // A five-byte lead is no four-byte one, whatever follows it.
+      {"\xF8\x90\x80\x80", std::u32string(4, U'\uFFFD')},
+      // The first and last characters of each length, and the first values
+      // past them, the surrogates and Unicode's end.
+      {"\xC2\x80", U"\u0080"},
+      {"\xDF\xBF", U"\u07FF"},
+      {"\xE0\xA0\x80", U"\u0800"},
+      {"\xED\x9F\xBF", U"\uD7FF"},
+      {"\xED\xBF\xBF", U"\uFFFD\uFFFD\uFFFD"},  // the last surrogate
+      {"\xEE\x80\x80", U"\uE000"},
+      {"\xF0\x90\x80\x80", U"\U00010000"},
+      {"\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
+      {"\xF4\x90\x80\x80", std::u32string(4, U'\uFFFD')},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.bytes;
 }

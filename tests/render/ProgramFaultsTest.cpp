@@ -236,21 +236,38 @@ TEST(ProgramFaults, ATraceThatCannotBeWrittenStopsTheDrawingAtTheTreeItFailedIn)
 // nothing is there yet; the link itself stays. A loop of links is refused.
 TEST(ProgramFaults, AnOutputThroughALinkGoesWhereTheLinkLeads) {
   struct Case {
-    std::vector<std::pair<std::string, std::string>> links;  // name, what it points to
+    // Name, what it points to; a target starting with '/' is taken as an
+    // absolute path into the test's directory.
+    std::vector<std::pair<std::string, std::string>> links;
     std::string written;  // where the picture ends up, or empty when refused
     std::string message;  // after "cannot write out.png: "
   };
   const std::vector<Case> cases = {
       {{{"out.png", "d1/target.png"}}, "d1/target.png", ""},
       {{{"out.png", "d1/hop"}, {"d1/hop", "../d1/target.png"}}, "d1/target.png", ""},
+      {{{"out.png", "/d1/target.png"}}, "d1/target.png", ""},
+      {{{"out.png", "d1/hop"}, {"d1/hop", "/d1/target.png"}}, "d1/target.png", ""},
+      // A long chain that ends somewhere is followed to its end.
+      {{{"out.png", "d1/h1"},
+        {"d1/h1", "h2"},
+        {"d1/h2", "h3"},
+        {"d1/h3", "h4"},
+        {"d1/h4", "h5"},
+        {"d1/h5", "h6"},
+        {"d1/h6", "target.png"}},
+       "d1/target.png",
+       ""},
       {{{"out.png", "missing/target.png"}}, "", "No such file or directory"},
       {{{"out.png", "d1/hop"}, {"d1/hop", "../out.png"}}, "", "Too many levels of symbolic links"},
   };
   for (const Case& c : cases) {
     const ScratchDir dir;
     ::mkdir(dir.file("d1").c_str(), 0755);
-    for (const auto& [name, pointsTo] : c.links)
-      ASSERT_EQ(::symlink(pointsTo.c_str(), dir.file(name).c_str()), 0);
+    for (const auto& [name, pointsTo] : c.links) {
+      const std::string target =
+          pointsTo.starts_with("/") ? dir.file(pointsTo.substr(1)) : pointsTo;
+      ASSERT_EQ(::symlink(target.c_str(), dir.file(name).c_str()), 0);
+    }
     const ProgramRun run = runProgram({"--seed", "3", "--png", dir.file("out.png")});
     struct stat link {};
     EXPECT_EQ(::lstat(dir.file("out.png").c_str(), &link), 0);
@@ -393,6 +410,23 @@ TEST(ProgramFaults, AReplacedFileKeepsItsMode) {
   }
 }
 
+// A new output gets the mode any new file gets under the user's umask.
+TEST(ProgramFaults, ANewOutputGetsTheModeTheUmaskGives) {
+  for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+    const ScratchDir dir;
+    const mode_t previous = ::umask(mask);  // the program inherits it
+    const ProgramRun run =
+        runProgram({"--seed", "3", "--png", dir.file("new.png"), "--trace", dir.file("new.trace")});
+    ::umask(previous);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"new.png", "new.trace"}) {
+      struct stat status {};
+      ASSERT_EQ(::stat(dir.file(name).c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << name << ", umask " << std::oct << mask;
+    }
+  }
+}
+
 // A replaced file keeps its owner and group where the user running the program
 // may give them away, as root may; anybody else still replaces a file they may
 // write, and it becomes theirs.
@@ -443,6 +477,29 @@ TEST(ProgramFaults, NoFontWarnsOnceUnderItsOwnNameAndStillDraws) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "tilvera-render: no usable font; drawing without the banner\n");
   EXPECT_TRUE(readFile(dir.file("tree.png")).starts_with("\x89PNG\r\n\x1a\n"));
+}
+
+// Without either wanted face, whatever face the system offers draws the
+// banner, without a warning.
+TEST(ProgramFaults, WithoutTheWantedFacesAnyOtherFaceDrawsTheBanner) {
+  const std::string fonts = "/usr/share/fonts/truetype/dejavu";
+  if (!std::filesystem::is_directory(fonts)) GTEST_SKIP() << "no " << fonts << " to offer";
+  const ScratchDir dir;
+  const std::string none =
+      dir.write("none.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  const std::string other = dir.write(
+      "other.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts + "</dir><cachedir>" +
+                        dir.file("cache") + "</cachedir></fontconfig>\n");
+  ASSERT_EQ(::setenv("FONTCONFIG_FILE", other.c_str(), 1), 0);
+  const ProgramRun run = runProgram({"--seed", "1", "--png", dir.file("other.png")});
+  ASSERT_EQ(::setenv("FONTCONFIG_FILE", none.c_str(), 1), 0);
+  const ProgramRun bare = runProgram({"--seed", "1", "--png", dir.file("bare.png")});
+  ::unsetenv("FONTCONFIG_FILE");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  EXPECT_FALSE(readFile(dir.file("other.png")) == readFile(dir.file("bare.png")))
+      << "the banner is missing";
 }
 
 TEST(ProgramFaults, AnInterruptedRunLeavesNoTemporaryFileBehind) {
@@ -613,6 +670,23 @@ TEST_F(StandardOutput, AFileItLeadsToGrowsWhereTheShellLeftIt) {
     EXPECT_EQ(after.st_ino, before.st_ino) << name << ": the file was replaced";
   }
   EXPECT_EQ(dir_.entries(), (std::set<std::string>{"log", "tree.trace"}));
+}
+
+// Standard error named by path is one of the program's own descriptors as
+// well: written through it, not replaced by a new file where it leads.
+TEST_F(StandardOutput, StandardErrorNamedByPathIsWrittenThroughItsDescriptor) {
+  ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
+  const std::string err = dir_.write("err", "");
+  struct stat before {};
+  ASSERT_EQ(::stat(err.c_str(), &before), 0);
+  const int waitStatus = waitForProgram(
+      startProgram({"--seed", "1", "--trace", "/dev/stderr"}, streams_.file("out"), err));
+  EXPECT_TRUE(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0);
+  EXPECT_TRUE(readFile(err) == readFile(dir_.file("tree.trace")));
+  struct stat after {};
+  ASSERT_EQ(::stat(err.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+  EXPECT_EQ(dir_.entries(), (std::set<std::string>{"err", "tree.trace"}));
 }
 
 // `tilvera-render --png tree.png --trace /dev/stdout | head -1`: the reader

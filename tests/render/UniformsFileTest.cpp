@@ -38,10 +38,12 @@ TEST(UniformsFile, ReadsEachLineAsTheNearestFloat) {
       "5.96046448e-08\n"  // "%.9g" of 2^-24, as a trace writes it
       "1E-40\n"           // a subnormal is kept
       "0e7\n"
-      "000.750";  // no final newline
+      "000.750\n"
+      "0." +
+      std::string(198, '5');  // the longest line taken, without a final newline
   const std::vector<float> values = parseUniforms(contents, "u.txt");
-  const std::vector<float> expected = {0.0f,        0.5f,     0.25f,  0.1f, 0.99999994f,
-                                       0.99999994f, 0x1p-24f, 1e-40f, 0.0f, 0.75f};
+  const std::vector<float> expected = {0.0f,     0.5f,   0.25f, 0.1f,  0.99999994f, 0.99999994f,
+                                       0x1p-24f, 1e-40f, 0.0f,  0.75f, 0.5555556f};
   ASSERT_EQ(values.size(), expected.size());
   for (std::size_t i = 0; i < values.size(); ++i)
     EXPECT_EQ(values[i], expected[i]) << "value " << i;
@@ -61,6 +63,9 @@ TEST(UniformsFile, RefusesAnythingButAPlainDecimalInRangeNamingTheLine) {
       {"0.5\n1\n", "u.txt:2: '1' is not below 1"},
       {"1.0\n", "u.txt:1: '1.0' is not below 1"},
       {"1e50\n", "u.txt:1: '1e50' is not below 1"},
+      // Its leading digit stands in the tens: 1, not a value just below it.
+      {"10e-1\n", "u.txt:1: '10e-1' is not below 1"},
+      {"0.5\n0." + std::string(199, '5') + "\n", "u.txt:2: line longer than 200 characters"},
       {"0.99999999\n", "u.txt:1: '0.99999999' rounds to 1 in single precision"},
       {"0.5\n\n-0.5\n", "u.txt:3: '-0.5' has a sign"},
       {"-0\n", "u.txt:1: '-0' has a sign"},
