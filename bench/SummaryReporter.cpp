@@ -6,6 +6,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/Rounding.h"
+
 namespace tilvera::bench {
 
 namespace {
@@ -143,8 +145,8 @@ void SummaryReporter::printGroup(const char* title, const std::vector<const Benc
   std::ostream& out = GetOutputStream();
   char text[160];
   std::snprintf(text, sizeof text, "\n%s: %zu trees, median %s lines and %s pixels a tree\n", title,
-                trees.size(), grouped(std::lround(median(lines))).c_str(),
-                grouped(std::lround(median(pixels))).c_str());
+                trees.size(), grouped(roundHalfEven<long>(median(lines))).c_str(),
+                grouped(roundHalfEven<long>(median(pixels))).c_str());
   out << text;
   std::snprintf(text, sizeof text, "  %-34s %10s %12s %12s %9s\n", "figure", "ms/tree", "lines/s",
                 "pixels/s", "ns/line");
