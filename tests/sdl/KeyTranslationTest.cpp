@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A press whose text arrives garbled is still a press.
         Case{"cut multi-byte sequence", textInput("\xC3"), U'\uFFFD'},
         Case{"control character as text is left to its key-down", textInput("\x11"), std::nullopt},
+        Case{"DEL inside a commit is passed over too", textInput("a\x7F"), U'a'},
         // ... and never from their key-downs as well.
         Case{"key-down of a letter", keyDown(SDLK_q), std::nullopt},
         Case{"key-down of a shifted letter", keyDown(SDLK_q, KMOD_LSHIFT), std::nullopt},
@@ -107,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Control+2 is NUL", keyDown(SDLK_2, KMOD_RCTRL), char32_t{0}},
         Case{"Control+8 is DEL", keyDown(SDLK_8, KMOD_LCTRL), char32_t{127}},
         Case{"Control+slash", keyDown(SDLK_SLASH, KMOD_LCTRL), char32_t{31}},
+        // Layouts that have a key of their own for ^, _ or @.
+        Case{"Control+caret", keyDown(SDLK_CARET, KMOD_LCTRL), char32_t{30}},
+        Case{"Control+underscore", keyDown(SDLK_UNDERSCORE, KMOD_LCTRL), char32_t{31}},
+        Case{"Control+at sign", keyDown(SDLK_AT, KMOD_LCTRL), char32_t{0}},
         // Under Wayland a key of a Cyrillic layout is named by its own letter.
         Case{"Control with the key of Cyrillic ef, where A is",
              key(SDL_KEYDOWN, 0x0444, KMOD_LCTRL, 0, SDL_SCANCODE_A), char32_t{1}},
@@ -123,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"key-down of Control+1", keyDown(SDLK_1, KMOD_LCTRL), std::nullopt},
         Case{"Control+Alt+[", keyDown(SDLK_LEFTBRACKET, KMOD_LCTRL | KMOD_RALT), std::nullopt},
         Case{"Control+Alt+letter", keyDown(SDLK_q, KMOD_LCTRL | KMOD_LALT), std::nullopt},
+        Case{"Control+Super+letter", keyDown(SDLK_q, KMOD_LCTRL | KMOD_LGUI), std::nullopt},
+        Case{"Control+AltGr+letter", keyDown(SDLK_q, KMOD_LCTRL | KMOD_MODE), std::nullopt},
         Case{"arrow", keyDown(SDLK_LEFT), std::nullopt},
         Case{"function key", keyDown(SDLK_F1), std::nullopt},
         Case{"Delete", keyDown(SDLK_DELETE), std::nullopt},
@@ -131,6 +138,50 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"release of Enter", key(SDL_KEYUP, SDLK_RETURN), std::nullopt},
         Case{"release of Control+Q", key(SDL_KEYUP, SDLK_q, KMOD_LCTRL), std::nullopt}),
     [](const ::testing::TestParamInfo<Case>& info) { return testName(info.param.what); });
+
+// Every key that Control turns into a control character, found the three ways
+// a layout can name it: a US layout by the key's own character, a layout of
+// another script (Cyrillic ef) or one with a Latin-1 letter there (a with
+// ring) by the place where the key sits.
+TEST(KeyTranslationOfControlKeys, EachKeyYieldsItsControlCharacterWhateverTheLayoutNamesIt) {
+  struct Place {
+    const char* name;
+    SDL_Scancode place;
+    SDL_Keycode usKey;
+    char32_t yields;
+  };
+  const Place places[] = {
+      {"A", SDL_SCANCODE_A, SDLK_a, 1},
+      {"M", SDL_SCANCODE_M, SDLK_m, 13},
+      {"Z", SDL_SCANCODE_Z, SDLK_z, 26},
+      {"2", SDL_SCANCODE_2, SDLK_2, 0},
+      {"3", SDL_SCANCODE_3, SDLK_3, 27},
+      {"4", SDL_SCANCODE_4, SDLK_4, 28},
+      {"5", SDL_SCANCODE_5, SDLK_5, 29},
+      {"6", SDL_SCANCODE_6, SDLK_6, 30},
+      {"7", SDL_SCANCODE_7, SDLK_7, 31},
+      {"8", SDL_SCANCODE_8, SDLK_8, 127},
+      {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, 0},
+      {"[", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, 27},
+      {"backslash", SDL_SCANCODE_BACKSLASH, SDLK_BACKSLASH, 28},
+      {"]", SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, 29},
+      {"`", SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, 0},
+      {"-", SDL_SCANCODE_MINUS, SDLK_MINUS, 31},
+      {"/", SDL_SCANCODE_SLASH, SDLK_SLASH, 31},
+  };
+  struct Layout {
+    const char* name;
+    SDL_Keycode letter;  // 0: the US key itself
+  };
+  const Layout layouts[] = {{"US", 0}, {"Cyrillic", 0x0444}, {"Latin-1", 0x00E5}};
+  for (const Place& p : places) {
+    for (const Layout& layout : layouts) {
+      const SDL_Keycode named = layout.letter != 0 ? layout.letter : p.usKey;
+      EXPECT_EQ(characterFromEvent(key(SDL_KEYDOWN, named, KMOD_LCTRL, 0, p.place)), p.yields)
+          << "Control with the key where " << p.name << " is, " << layout.name << " layout";
+    }
+  }
+}
 
 TEST(KeyTranslationOfOtherEvents, QuitAndWindowEventsYieldNothing) {
   SDL_Event quit{};

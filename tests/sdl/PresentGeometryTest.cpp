@@ -46,7 +46,10 @@ TEST(PresentGeometry, TheImageSitsAtTheTopLeftScaledByTheDisplaysDensityAlone) {
       // A window system that rounds the drawable per axis: the image still
       // covers it exactly, no seam of background at the right or bottom.
       {"drawable rounded per axis at 1.25", {637, 439}, {796, 549}, {0, 0, 796, 549}},
+      // 955.5 rounded up, 658.5 down: the width's ratio would give 658.84.
+      {"drawable rounded per axis at 1.5", {637, 439}, {956, 658}, {0, 0, 956, 658}},
       {"minimized window reporting no size", {0, 0}, {0, 0}, {0, 0, 637, 439}},
+      {"a window of some size, a drawable of none", {637, 439}, {0, 0}, {0, 0, 637, 439}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(imagePlacement(image, c.window, c.drawable), c.expected) << c.what;

@@ -19,8 +19,12 @@ kill_x_server() {
 
 expect_stderr() {  # expect_stderr LINE: standard error is exactly this one line
   local text
-  text=$(cat "$work/stderr")
+  text=$(tr -d '\0' <"$work/stderr")
   [[ $text == "$1" ]] || fail "stderr is '$text', expected '$1'"
+  # Byte for byte: reading it into a variable above drops NUL bytes and the
+  # final newlines.
+  cmp -s "$work/stderr" <(printf '%s\n' "$1") ||
+    fail "stderr is not the line '$1' alone: $(od -An -c "$work/stderr" | tail -n 2)"
 }
 
 pause_now() {
@@ -59,18 +63,24 @@ show() {
 # Without OpenGL, SDL falls back to its software renderer, which does not wait
 # for the display's refresh; unpaced, it showed some 200 trees a second. Each
 # tree shows at least one level, and a level at most once a refresh (about
-# 60 Hz here): a slower machine only shows fewer, so the bound cannot fail for
-# want of speed.
+# 60 Hz here): a slower machine only shows fewer, so the bounds cannot fail for
+# want of speed. The pictures are counted over the time the look really took,
+# which a loaded machine stretches: one a refresh, and the first at once.
 paced_without_opengl() {
   xvfb_options=(-extension GLX)
   count_trees
   start_program
-  local before after
-  before=$(trees_begun)
+  local before after shown started ended
+  started=$(date +%s%N)
+  before=$(trees_begun) shown=$(presents_made)
   sleep 2
-  after=$(trees_begun)
+  after=$(trees_begun) shown=$(($(presents_made) - shown))
+  ended=$(date +%s%N)
   ((after - before <= 2 * 60 + 10)) || fail "$((after - before)) trees in 2 s: not in step with the display"
   ((after > before)) || fail "no tree was begun in 2 s"
+  local refreshes=$(((ended - started) * 60 / 1000000000 + 1))
+  ((shown <= refreshes + 2)) ||
+    fail "$shown pictures in $(((ended - started) / 1000000)) ms: more than one a refresh at 60 Hz"
 }
 
 display_lost_while_drawing() {

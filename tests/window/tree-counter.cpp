@@ -1,9 +1,12 @@
-// Counts the trees a running tilvera begins, from outside the program: loaded
-// with LD_PRELOAD, it passes localtime_r on to the C library and counts the
-// calls. The program reads the time of day once at start-up and once at the
-// start of every tree (its seed) and nowhere else, so trees begun = calls - 1.
-// The count is written, as decimal text, over the start of the file named by
-// TILVERA_TREE_COUNT_FILE at every call; nothing is written without it.
+// Counts the trees a running tilvera begins, and the pictures it shows, from
+// outside the program: loaded with LD_PRELOAD, it passes localtime_r and
+// SDL_RenderPresent on to their libraries and counts the calls.
+// The program reads the time of day once at start-up and once at the start of
+// every tree (its seed) and nowhere else, so trees begun = calls - 1. It
+// shows the image on the window with one SDL_RenderPresent per showing.
+// Each count is written, as decimal text, over the start of its file at every
+// call: the file named by TILVERA_TREE_COUNT_FILE for the trees, by
+// TILVERA_PRESENT_COUNT_FILE for the showings; nothing is written without it.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -17,14 +20,17 @@
 namespace {
 
 using LocalTime = tm* (*)(const time_t*, tm*);
+using RenderPresent = void (*)(void*);
 
 std::atomic<long> calls{0};
+std::atomic<long> presents{0};
 
-void publish(long count) {
-  static const int fd = [] {
-    const char* path = std::getenv("TILVERA_TREE_COUNT_FILE");
-    return path ? ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644) : -1;
-  }();
+int openCountFile(const char* variable) {
+  const char* path = std::getenv(variable);
+  return path ? ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644) : -1;
+}
+
+void publish(int fd, long count) {
   if (fd < 0) return;
   char text[24];
   const int length = std::snprintf(text, sizeof text, "%ld\n", count);
@@ -35,6 +41,14 @@ void publish(long count) {
 
 extern "C" tm* localtime_r(const time_t* seconds, tm* result) {
   static const auto next = reinterpret_cast<LocalTime>(::dlsym(RTLD_NEXT, "localtime_r"));
-  publish(++calls);
+  static const int fd = openCountFile("TILVERA_TREE_COUNT_FILE");
+  publish(fd, ++calls);
   return next(seconds, result);
+}
+
+extern "C" void SDL_RenderPresent(void* renderer) {
+  static const auto next = reinterpret_cast<RenderPresent>(::dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+  static const int fd = openCountFile("TILVERA_PRESENT_COUNT_FILE");
+  publish(fd, ++presents);
+  next(renderer);
 }

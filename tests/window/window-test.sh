@@ -204,15 +204,17 @@ context_switches() {  # of the program's main thread, which runs the generator
 }
 
 # Runs the program with tree-counter.cpp preloaded (its path in
-# TILVERA_TREE_COUNTER), which keeps the number of trees begun in a file. The
-# wrapper execs, so the program keeps the process id start_program waits on.
+# TILVERA_TREE_COUNTER), which keeps the number of trees begun, and of pictures
+# shown, in files. The wrapper execs, so the program keeps the process id
+# start_program waits on.
 count_trees() {
   local counter=${TILVERA_TREE_COUNTER:?the tree counter library}
   local program=$tilvera
   tilvera=$work/counted-tilvera
   cat >"$tilvera" <<EOF2
 #!/bin/sh
-TILVERA_TREE_COUNT_FILE='$work/trees' LD_PRELOAD='$counter' exec '$program'
+TILVERA_TREE_COUNT_FILE='$work/trees' TILVERA_PRESENT_COUNT_FILE='$work/presents' \\
+  LD_PRELOAD='$counter' exec '$program'
 EOF2
   chmod +x "$tilvera"
   # The counter comes ahead of the AddressSanitizer runtime in a dev build;
@@ -243,6 +245,12 @@ trees_begun() {  # trees begun so far, the start-up's reading of the time not co
   local calls
   calls=$(cat "$work/trees" 2>/dev/null)
   echo $((${calls:-1} - 1))
+}
+
+presents_made() {  # pictures shown on the window so far
+  local calls
+  calls=$(cat "$work/presents" 2>/dev/null)
+  echo "${calls:-0}"
 }
 
 # Waits up to SECONDS for the count to pass COUNT by at least 2, so that at
@@ -417,6 +425,12 @@ shows_canvas() {
   local white_count
   white_count=$(pixels "${coordinates[@]}" | grep -c "^$white\$")
   ((white_count >= 10)) || fail "only $white_count of 54 disc probes are white"
+  # Inside the disc every pixel is white or the tree's, and no branch is ever
+  # the background's grey: grey there is a picture shifted or torn on its way
+  # to the window.
+  local grey_count
+  grey_count=$(pixels "${coordinates[@]}" | grep -c "^$grey\$")
+  ((grey_count == 0)) || fail "$grey_count of 54 disc probes show the background"
 
   local banner
   banner=$(banner_pixel_count)
@@ -562,6 +576,23 @@ no_display_fails() {
     ((status == 1)) || fail "SDL_VIDEODRIVER='$driver': exit status $status, expected 1"
     [[ $(cat "$work/stderr") == "$expected" ]] ||
       fail "SDL_VIDEODRIVER='$driver': unexpected message: $(cat "$work/stderr")"
+  done
+
+  # A display that is named but does not answer is the cause the message
+  # gives, with what the X11 driver said; a driver the user named is still the
+  # first suspect.
+  local dead=:59999
+  [[ -e /tmp/.X11-unix/X59999 ]] && fail "a server listens on $dead"
+  for driver in "" bogus; do
+    expected="tilvera: cannot open a window: no display (cannot connect to DISPLAY=$dead: x11 not available)"
+    [[ -n $driver ]] &&
+      expected="tilvera: cannot open a window: no display (the video driver $driver does not start: $driver not available)"
+    status=0
+    timeout -s KILL 10 env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=$dead \
+      SDL_VIDEODRIVER="$driver" "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
+    ((status == 1)) || fail "DISPLAY=$dead, SDL_VIDEODRIVER='$driver': exit status $status, expected 1"
+    [[ $(cat "$work/stderr") == "$expected" ]] ||
+      fail "DISPLAY=$dead, SDL_VIDEODRIVER='$driver': unexpected message: $(cat "$work/stderr")"
   done
 
   # A desktop that names only a compositor hears why Wayland failed, not X11.
