@@ -39,7 +39,11 @@ if(TARGET tilvera-render)
   add_custom_command(
     OUTPUT ${icon_files} ${window_icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
-    COMMAND tilvera-render --seed ${TILVERA_ICON_SEED} --png ${icon_render}
+    # A sanitized build's leak check would fail this step on the system
+    # libraries' own leaks, whichever way the build is started.
+    COMMAND ${CMAKE_COMMAND} -E env
+            LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/sanitizers/lsan.supp:print_suppressions=0
+            $<TARGET_FILE:tilvera-render> --seed ${TILVERA_ICON_SEED} --png ${icon_render}
     COMMAND tilvera-make-icon ${icon_render} ${icon_arguments} ${TILVERA_WINDOW_ICON_SIZE}
             ${window_icon}
     DEPENDS tilvera-render tilvera-make-icon
