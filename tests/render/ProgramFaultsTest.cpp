@@ -724,7 +724,9 @@ TEST_F(StandardOutput, AFailedRunDeliversNothingThroughIt) {
 }
 
 // The other way round: the picture's file fails as it is finished (here past a
-// file size limit), and the trace still in its buffer must not go out.
+// file size limit), and the trace still in its buffer must not go out. Seed 1's
+// trace, some 5 KB, lies in the buffer whole when the picture fails; a trace
+// larger than the buffer would have gone out in part before it.
 TEST_F(StandardOutput, AFailingPictureFileKeepsBackWhatTheTraceStillHolds) {
   int ends[2];
   ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
