@@ -5,6 +5,8 @@
 //   grab pixels WINDOW X Y ...   "R G B" for each pixel, one a line
 //   grab hash WINDOW [W H]       a hash of the client area, or of its top left W x H
 //   grab png WINDOW FILE         the client area as a PNG file
+//   grab blocks WINDOW SCALE     how the white disc, enlarged SCALE times, is
+//                                made of SCALE x SCALE blocks of one colour
 //   grab close WINDOW            a WM_DELETE_WINDOW client message
 
 #include <X11/Xlib.h>
@@ -150,6 +152,68 @@ int writePng(Display* display, Window window, const char* path) {
   return 0;
 }
 
+bool isWhite(const Rgb& c) {
+  return c.red == 255 && c.green == 255 && c.blue == 255;
+}
+
+// The disc lies inside the picture, so the box of its wider rows holds nothing
+// but the picture, whatever else the window shows around it (a compositor's
+// panel and frames). Enlarged SCALE times without smoothing, that box is made
+// of SCALE x SCALE blocks of one colour each, in one of SCALE^2 alignments;
+// smoothing leaves blocks of several colours at every edge: the disc's rim,
+// the banner's letters, the branches. Prints the fewest blocks of several
+// colours over the alignments, the blocks looked at, and the pixels in the box
+// that are not white (the edges there are to judge).
+int printBlocks(Display* display, Window window, const char* scaleText) {
+  const int scale = std::atoi(scaleText);
+  if (scale < 2) die("blocks wants a scale of 2 or more");
+  const Screenshot shot(display, window);
+  int top = -1, bottom = -1;
+  for (int y = 0; y < shot.height(); ++y) {
+    int white = 0;
+    for (int x = 0; x < shot.width(); ++x) white += isWhite(shot.at(x, y));
+    if (white > shot.width() / 4) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  if (top < 0) die("no disc on the window");
+  const int middle = (top + bottom) / 2;
+  int left = -1, right = -1;
+  for (int x = 0; x < shot.width(); ++x) {
+    if (!isWhite(shot.at(x, middle))) continue;
+    if (left < 0) left = x;
+    right = x;
+  }
+  long notWhite = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) notWhite += !isWhite(shot.at(x, y));
+  const auto same = [](const Rgb& a, const Rgb& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+  };
+  long fewestMixed = -1, blocks = 0;
+  for (int dy = 0; dy < scale; ++dy) {
+    for (int dx = 0; dx < scale; ++dx) {
+      long mixed = 0;
+      blocks = 0;
+      for (int y = top + dy; y + scale - 1 <= bottom; y += scale) {
+        for (int x = left + dx; x + scale - 1 <= right; x += scale) {
+          const Rgb first = shot.at(x, y);
+          bool uniform = true;
+          for (int by = 0; by < scale && uniform; ++by)
+            for (int bx = 0; bx < scale && uniform; ++bx)
+              uniform = same(first, shot.at(x + bx, y + by));
+          mixed += !uniform;
+          ++blocks;
+        }
+      }
+      if (fewestMixed < 0 || mixed < fewestMixed) fewestMixed = mixed;
+    }
+  }
+  std::printf("%ld %ld %ld\n", fewestMixed, blocks, notWhite);
+  return 0;
+}
+
 // What a window manager sends when the user clicks the close button.
 int askToClose(Display* display, Window window) {
   XEvent event{};
@@ -167,7 +231,7 @@ int askToClose(Display* display, Window window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) die("usage: grab title|pixels|hash|png|close WINDOW [...]");
+  if (argc < 3) die("usage: grab title|pixels|hash|png|blocks|close WINDOW [...]");
   const std::string command = argv[1];
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) die("cannot open the display");
@@ -183,6 +247,8 @@ int main(int argc, char** argv) {
     status = printHash(display, window, argc - 3, argv + 3);
   } else if (command == "png" && argc == 4) {
     status = writePng(display, window, argv[3]);
+  } else if (command == "blocks" && argc == 4) {
+    status = printBlocks(display, window, argv[3]);
   } else if (command == "close") {
     status = askToClose(display, window);
   } else {

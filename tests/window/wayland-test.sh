@@ -12,6 +12,7 @@
 set -uo pipefail
 
 weston_pid=''
+weston_options=()  # a scenario may add some, e.g. a density
 
 # Weston draws its output into a window of the private X server. Its headless
 # back end would need no X server, but SDL cannot start on a compositor
@@ -24,7 +25,7 @@ start_compositor() {
   # compositor gives; 0 turns that off, as -r does on the X server.
   printf '[keyboard]\nrepeat-rate=0\n' >"$work/weston.ini"
   weston --config="$work/weston.ini" --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" \
-    --idle-time=0 >"$work/weston.log" 2>&1 &
+    --idle-time=0 "${weston_options[@]}" >"$work/weston.log" 2>&1 &
   weston_pid=$!
   for _ in $(seq 100); do
     [[ -S $work/$WAYLAND_DISPLAY ]] && grep -q 'launching.*desktop-shell' "$work/weston.log" &&
@@ -170,6 +171,34 @@ compositor_lost_while_showing() {
   start_stuck_showing
   lose_compositor
   expect_lost_display
+}
+
+# On an output of twice the density the window gets twice the pixels, and the
+# picture is enlarged block by block: every pixel of it a 2 x 2 block of one
+# colour, no edge smoothed. Weston shows its output, four times the pixels of
+# the window's size and more, as a window of the (larger) X screen.
+sharp_at_double_density() {
+  no_leak_check_at_exit
+  xvfb_options=(-screen 0 1600x1200x24)
+  weston_options=(--scale=2 --width=800 --height=600)
+  start_drawing_on_compositor
+  local output mixed blocks not_white
+  output=$(x xdotool search --class '^Weston Compositor$' | head -n 1)
+  [[ -n $output ]] || fail "weston's output window is not found"
+  # Weston draws the pointer into its output: moved off the picture, it is gone
+  # from there once weston has drawn the output again. A smoothed picture never
+  # passes, however long the wait.
+  x xdotool mousemove 0 0 || fail "cannot move the pointer"
+  for _ in $(seq 50); do
+    read -r mixed blocks not_white < <(x "$grab" blocks "$output" 2) ||
+      fail "cannot read weston's output"
+    ((blocks > 10000 && not_white > 0)) || fail "the disc is not on weston's output ($blocks blocks)"
+    ((mixed == 0)) && break
+    sleep 0.1
+  done
+  ((mixed == 0)) || fail "$mixed of $blocks blocks of the picture are not of one colour: smoothed"
+  kill -TERM "$program_pid"
+  expect_exit 0
 }
 
 # The check must not take a user's close for a loss.
