@@ -1,3 +1,5 @@
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 
 #include "PixelProbe.h"
 #include "platform/Font.h"
+#include "platform/FontLookup.h"
 #include "platform/ImageSurface.h"
 #include "platform/Rounding.h"
 #include "platform/Units.h"
@@ -199,6 +202,60 @@ TEST_F(WindowText, CharactersBeyondLatin1AreDrawnToo) {
   second.clearSurface();
   second.printLine("\xCE\xA9\xCE\xBB \xE2\x80\x94 \xC3\xB1");
   EXPECT_EQ(paintedPixels(again, backgroundColor), paintedPixels(image, backgroundColor));
+}
+
+// Each glyph drawn alone in white on black is FreeType's own bitmap of it,
+// pixel for pixel, at the place its offsets give from the pen on the
+// baseline, and nothing else: no column or row lost or added at its edges,
+// whether the glyph comes from the cache of Latin-1 or is rendered on demand.
+TEST(GlyphPlacement, EachGlyphIsFreeTypesOwnBitmapAtItsPlace) {
+  std::optional<FontFace> face = findFontFace("Bodoni BT", true);
+  if (!face) face = findFontFace("Arapey", true);
+  ASSERT_TRUE(face.has_value()) << "the project installs Arapey";
+  std::string error;
+  const std::unique_ptr<Font> font = Font::loadFile(face->file, face->index, &error);
+  ASSERT_NE(font, nullptr) << error;
+
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face reference = nullptr;
+  ASSERT_EQ(FT_New_Face(library, face->file.c_str(), face->index, &reference), 0);
+  ASSERT_EQ(FT_Set_Char_Size(reference, 0, 12 * 64, 96, 96), 0);
+
+  constexpr int left = 9, top = 6;
+  // '!' is the first glyph cached and 0xFF the last; the others stand out at
+  // some edge (a descender, a tall stem, a bowl); the Greek letters are not
+  // cached.
+  const struct {
+    const char* utf8;
+    char32_t codePoint;
+  } glyphs[] = {{"!", U'!'},        {"T", U'T'},         {"g", U'g'},
+                {"|", U'|'},        {"Q", U'Q'},         {"W", U'W'},
+                {"\xC3\xBF", 0xFF}, {"\xCE\xA9", 0x3A9}, {"\xCE\xBB", 0x3BB}};
+  for (const auto& glyph : glyphs) {
+    ASSERT_EQ(FT_Load_Char(reference, glyph.codePoint, FT_LOAD_RENDER), 0);
+    const FT_GlyphSlot slot = reference->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    ASSERT_GT(bitmap.rows * bitmap.width, 0u)
+        << "U+" << std::hex << static_cast<unsigned>(glyph.codePoint);
+    const int x0 = left + slot->bitmap_left, y0 = top + font->ascenderPixels() - slot->bitmap_top;
+    Image image(48, 48, rgb(0, 0, 0));
+    font->drawText(image, left, top, glyph.utf8, rgb(255, 255, 255));
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const int column = x - x0, row = y - y0;
+        unsigned coverage = 0;
+        if (column >= 0 && column < static_cast<int>(bitmap.width) && row >= 0 &&
+            row < static_cast<int>(bitmap.rows))
+          coverage = bitmap.buffer[row * bitmap.pitch + column];
+        ASSERT_EQ(image.pixel(x, y), rgb(coverage, coverage, coverage))
+            << "U+" << std::hex << static_cast<unsigned>(glyph.codePoint) << std::dec << ", pixel "
+            << x << "," << y;
+      }
+    }
+  }
+  FT_Done_Face(reference);
+  FT_Done_FreeType(library);
 }
 
 TEST(FontFile, AMissingFileIsReported) {
