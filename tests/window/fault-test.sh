@@ -233,6 +233,27 @@ hidden_while_drawing_goes_on() {
   expect_exit 0
 }
 
+# Moving the mouse over a paused window gives the program nothing to do: the
+# picture is not shown again for every move, as it would be were the moves
+# let through to wake the pause.
+mouse_moves_over_a_paused_window_show_nothing() {
+  count_trees
+  start_program
+  x xdotool mousemove --window "$window" 300 200 || fail "cannot move the pointer"
+  pause_now
+  local before moves=() i
+  before=$(presents_made)
+  for i in $(seq 60); do moves+=(mousemove --window "$window" $((300 + i)) $((200 + i % 7))); done
+  # The query at the end answers only once the server has sent every move.
+  x xdotool "${moves[@]}" getmouselocation >/dev/null || fail "cannot move the pointer"
+  sleep 0.5
+  (($(presents_made) == before)) || fail "$(($(presents_made) - before)) pictures shown for 60 moves"
+  press y
+  expect_trees_after "$(trees_begun)" 30 "after resuming"
+  press q
+  expect_exit 0
+}
+
 resized_while_drawing_goes_on() {
   start_program
   expect_drawing
