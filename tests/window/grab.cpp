@@ -24,6 +24,7 @@ namespace {
 
 struct Rgb {
   unsigned red, green, blue;
+  bool operator==(const Rgb&) const = default;
 };
 
 [[noreturn]] void die(const std::string& message) {
@@ -153,7 +154,7 @@ int writePng(Display* display, Window window, const char* path) {
 }
 
 bool isWhite(const Rgb& c) {
-  return c.red == 255 && c.green == 255 && c.blue == 255;
+  return c == Rgb{255, 255, 255};
 }
 
 // The disc lies inside the picture, so the box of its wider rows holds nothing
@@ -188,9 +189,6 @@ int printBlocks(Display* display, Window window, const char* scaleText) {
   long notWhite = 0;
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) notWhite += !isWhite(shot.at(x, y));
-  const auto same = [](const Rgb& a, const Rgb& b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-  };
   long fewestMixed = -1, blocks = 0;
   for (int dy = 0; dy < scale; ++dy) {
     for (int dx = 0; dx < scale; ++dx) {
@@ -202,7 +200,7 @@ int printBlocks(Display* display, Window window, const char* scaleText) {
           bool uniform = true;
           for (int by = 0; by < scale && uniform; ++by)
             for (int bx = 0; bx < scale && uniform; ++bx)
-              uniform = same(first, shot.at(x + bx, y + by));
+              uniform = first == shot.at(x + bx, y + by);
           mixed += !uniform;
           ++blocks;
         }
