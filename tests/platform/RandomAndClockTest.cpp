@@ -16,6 +16,25 @@ std::array<float, 8> firstDraws(std::uint64_t seed) {
   return draws;
 }
 
+// The published first outputs of both generators: a slip in a constant or a
+// shift would otherwise only show as different trees.
+TEST(PcgRandom, BothGeneratorsGiveTheirPublishedFirstOutputs) {
+  std::uint64_t spread = 0;
+  for (std::uint64_t expected :
+       {0xE220A8397B1DCDAFULL, 0x6E789E6AA1B965F4ULL, 0x06C45D188009454FULL})
+    EXPECT_EQ(splitMix64(spread), expected);
+
+  // PCG32's own seeding of state 42 on stream 54: the increment first, then
+  // the state added and stepped once.
+  const std::uint64_t increment = (54u << 1) | 1u;
+  std::uint64_t state = increment;
+  state += 42;
+  pcg32Step(state, increment);
+  for (std::uint32_t expected :
+       {0xA15C02B7u, 0x7B47F409u, 0xBA1D3330u, 0x83D2F293u, 0xBFA4784Bu, 0xCBED606Eu})
+    EXPECT_EQ(pcg32Step(state, increment), expected);
+}
+
 TEST(PcgRandom, DrawsLieInTheHalfOpenUnitIntervalAndFillIt) {
   PcgRandom random(12345);
   float lowest = 1, highest = 0;
