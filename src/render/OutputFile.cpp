@@ -167,6 +167,32 @@ std::string nameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
 
+// The ways a rename refuses to replace a file that may still be written: a
+// mount point (EBUSY), another user's file in a sticky directory (EPERM), a
+// file bound in from another file system (EXDEV).
+bool replacingRefused(int error) {
+  return error == EBUSY || error == EPERM || error == EXDEV;
+}
+
+std::string temporaryDirectory() {
+  const char* fromEnvironment = std::getenv("TMPDIR");
+  return fromEnvironment && *fromEnvironment ? fromEnvironment : P_tmpdir;
+}
+
+// Closes a descriptor on every way out of a scope.
+class ClosedAtEnd {
+ public:
+  explicit ClosedAtEnd(int fd) : fd_(fd) {}
+  ~ClosedAtEnd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ClosedAtEnd(const ClosedAtEnd&) = delete;
+  ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
@@ -228,8 +254,56 @@ void OutputFile::openTemporary(const std::optional<struct stat>& replaced) {
     fd_ = ::mkstemp(temporary_.data());
     if (fd_ >= 0) remember(temporary_.c_str());
   }
-  if (fd_ < 0) throw RenderError(failure("cannot write", target_, errno));
+  if (fd_ < 0) {
+    // A directory that takes no new file may still hold a file this user may
+    // write, as a shell's `>` would: the content waits elsewhere.
+    const int error = errno;
+    temporary_.clear();
+    if (replaced && (error == EACCES || error == EPERM)) return openStaging(error);
+    throw RenderError(failure("cannot write", target_, error));
+  }
   giveOwnerAndMode(fd_, replaced);
+}
+
+// Unlinked as soon as it is made, so that nothing is left to remove, whatever
+// ends the run; a second descriptor keeps it for the copy once the stream is closed.
+void OutputFile::openStaging(int directoryError) {
+  std::string pattern = temporaryDirectory() + "/.tilvera-render-XXXXXX";
+  {
+    const CleanupSignalsHeld held;
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ >= 0) ::unlink(pattern.c_str());
+  }
+  if (fd_ >= 0) staging_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (staging_ < 0) throw RenderError(failure("cannot write", target_, directoryError));
+}
+
+// Room for the whole content is claimed before a byte of the old is
+// overwritten, so that a full disk leaves the target as it was; the file
+// keeps its owner and mode, being the same file.
+void OutputFile::overwriteInPlace(int content) {
+  struct stat status {};
+  if (::fstat(content, &status) != 0) throw RenderError(failure("cannot write", target_, errno));
+  const int target = ::open(destination_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (target < 0) throw RenderError(failure("cannot write", target_, errno));
+  const ClosedAtEnd closed(target);
+  const off_t size = status.st_size;
+  if (size > 0 && ::fallocate(target, 0, 0, size) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+    throw RenderError(failure("cannot write", target_, errno));
+  if (!buffer_) buffer_ = std::make_unique<char[]>(streamBufferBytes);
+  for (off_t done = 0; done < size;) {
+    const ssize_t got = ::pread(content, buffer_.get(), streamBufferBytes, done);
+    if (got <= 0) throw RenderError(failure("cannot write", target_, got == 0 ? EIO : errno));
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t wrote = ::pwrite(target, buffer_.get() + put, got - put, done + put);
+      if (wrote < 0) throw RenderError(failure("cannot write", target_, errno));
+      put += wrote;
+    }
+    done += got;
+  }
+  if (::ftruncate(target, size) != 0 || ::fsync(target) != 0)
+    throw RenderError(failure("cannot write", target_, errno));
 }
 
 std::FILE* OutputFile::stream() {
@@ -245,9 +319,20 @@ std::FILE* OutputFile::stream() {
 
 void OutputFile::publish() {
   if (!finished_) finish();
-  if (!direct_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0)
-    throw RenderError(failure("cannot write", target_, errno));
+  if (staging_ >= 0) {
+    overwriteInPlace(staging_);
+  } else if (!direct_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    const int error = errno;
+    const int content =
+        replacingRefused(error) ? ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (content < 0) throw RenderError(failure("cannot write", target_, error));
+    const ClosedAtEnd closed(content);
+    overwriteInPlace(content);
+    ::unlink(temporary_.c_str());
+  }
   forget(temporary_.c_str());
+  if (staging_ >= 0) ::close(staging_);
+  staging_ = -1;
   published_ = true;
 }
 
@@ -260,7 +345,8 @@ void OutputFile::finish() {
     error = written ? 0 : errno;
     fd_ = ::fileno(stream_);
   }
-  if (written && !direct_ && ::fsync(fd_) != 0) {
+  // The unnamed staging file needs no sync: the copy out of it is synced.
+  if (written && !direct_ && staging_ < 0 && ::fsync(fd_) != 0) {
     written = false;
     error = errno;
   }
@@ -284,9 +370,11 @@ void OutputFile::discard() noexcept {
     std::fclose(stream_);
   }
   if (fd_ >= 0) ::close(fd_);
+  if (staging_ >= 0) ::close(staging_);
   stream_ = nullptr;
   fd_ = -1;
-  if (direct_) return;
+  staging_ = -1;
+  if (direct_ || temporary_.empty()) return;
   ::unlink(temporary_.c_str());
   forget(temporary_.c_str());
 }

@@ -22,11 +22,17 @@ namespace tilvera {
 // - a target that exists and is neither a regular file nor a directory (a
 //   pipe, a device) is opened and written, not replaced.
 // A file replaced keeps its permission bits; one its user may not write is refused.
+// A file that may be written but not replaced (its directory takes no new
+// file, it is a mount point, or it is another user's file in a sticky
+// directory) is overwritten in place once the content is whole: the content
+// waits in an unnamed file in the temporary directory, or in the temporary
+// beside it, and only the copy into the target can be cut short.
 // A symbolic link is followed, also to a file that does not exist yet, so that
 // the file it leads to is written, not the link replaced; a loop of links is refused.
 class OutputFile {
  public:
-  // Throws RenderError when the target is a directory or its directory cannot be written.
+  // Throws RenderError when the target is a directory, or a new file that its
+  // directory does not take.
   explicit OutputFile(std::string target);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -49,12 +55,15 @@ class OutputFile {
   void openDirect();
   void openDescriptor(int descriptor);
   void openTemporary(const std::optional<struct stat>& replaced);
+  void openStaging(int directoryError);
+  void overwriteInPlace(int content);
   void discard() noexcept;
 
   std::string target_;       // as the user named it, for messages
   std::string destination_;  // the file the rename replaces: the target, links resolved
-  std::string temporary_;
+  std::string temporary_;    // beside the destination; empty when staged elsewhere
   int fd_ = -1;
+  int staging_ = -1;  // the unnamed file the content waits in, copied over the target at the end
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   bool direct_ = false;

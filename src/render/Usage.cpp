@@ -40,7 +40,9 @@ the "u" records, one a line, form a uniforms file that draws the same trees.
 
 Output files appear whole or not at all: they are written beside the target
 and renamed over it at the end. Standard output (/dev/stdout, /dev/fd/N), a
-pipe or a device is written directly, as the trees are drawn.
+pipe or a device is written directly, as the trees are drawn. A file that may
+be written but not replaced (in a directory that takes no new file, say) is
+overwritten in place at the end, its content waiting in TMPDIR till then.
 
 Exit status: 0 when done; 2 for a bad argument, a bad or exhausted uniforms
 file, or an output that cannot be written, with one line on standard error

@@ -30,7 +30,6 @@ int runWithClosed(const std::vector<int>& closed, const std::vector<std::string>
   return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
 }
 
-
 TEST(ClosedDescriptors, NothingLandsInAnOutputFileAndAClosedOutputIsRefused) {
   const ScratchDir dir, streams;
   // No font: the run has a warning to give, on a standard error that is closed.

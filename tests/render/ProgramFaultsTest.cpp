@@ -455,6 +455,53 @@ TEST(ProgramFaults, AReplacedFileKeepsItsOwnerWherePermitted) {
   EXPECT_TRUE(readFile(target).starts_with("\x89PNG"));
 }
 
+// A file its user may write but not replace, because its directory takes no
+// new file or because it is root's file in a sticky directory, is overwritten
+// in place with the very content a replacement would have had; it stays
+// root's, keeps its mode, and no temporary is left beside it. A new file in a
+// directory that takes none is still refused.
+TEST(ProgramFaults, AFileThatMayBeWrittenButNotReplacedIsOverwrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root's files for an ordinary user to write";
+  const ScratchDir reference;
+  const std::vector<std::string> seed = {"--seed", "5", "--trees", "2"};
+  std::vector<std::string> arguments = seed;
+  for (const char* output : {"--png", "--trace"})
+    arguments.insert(arguments.end(), {output, reference.file(output)});
+  ASSERT_EQ(runProgram(arguments).status, 0);
+
+  for (const auto directoryMode :
+       {std::filesystem::perms::sticky_bit | std::filesystem::perms::all,
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+            std::filesystem::perms::others_exec}) {
+    const ScratchDir dir;
+    const std::string png = dir.write("tree.png", "old"), trace = dir.write("tree.trace", "old");
+    for (const std::string& file : {png, trace}) ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    std::filesystem::permissions(dir.file(""), directoryMode);
+    const auto label = ::testing::Message()
+                       << "directory mode " << std::oct << static_cast<unsigned>(directoryMode);
+
+    const ProgramRun run =
+        runProgramAsUser({"--seed", "5", "--trees", "2", "--png", png, "--trace", trace});
+    EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+    EXPECT_TRUE(readFile(png) == readFile(reference.file("--png"))) << label;
+    EXPECT_TRUE(readFile(trace) == readFile(reference.file("--trace"))) << label;
+    for (const std::string& file : {png, trace}) {
+      struct stat status {};
+      ASSERT_EQ(::stat(file.c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, 0u) << label << file;
+      EXPECT_EQ(status.st_mode & 07777, 0666u) << label << file;
+    }
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"tree.png", "tree.trace"})) << label;
+  }
+
+  const ScratchDir locked;
+  std::filesystem::permissions(
+      locked.file(""), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  expectRefused(runProgramAsUser({"--seed", "5", "--png", locked.file("new.png")}),
+                "cannot write " + locked.file("new.png") + ": Permission denied");
+  EXPECT_TRUE(locked.entries().empty());
+}
+
 TEST(ProgramFaults, ASuccessfulRunLeavesExactlyItsOutputs) {
   const ScratchDir dir;
   const ProgramRun run =
