@@ -132,22 +132,70 @@ std::optional<int> namedDescriptor(std::string_view path) {
 // As many links in a row as the kernel follows before it gives up with ELOOP.
 constexpr int maxLinksFollowed = 40;
 
+std::string directoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+std::string nameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+// The path with its directory resolved, so that other spellings of a
+// descriptor's name (//dev/stdout, /dev/./stdout, ../../dev/fd/1) read as the
+// usual one; /dev/fd itself resolves to /proc/<this process>/fd.
+std::optional<std::string> withDirectoryResolved(const std::string& path) {
+  std::array<char, PATH_MAX> resolved{};
+  if (::realpath(directoryOf(path).c_str(), resolved.data()) == nullptr) return std::nullopt;
+  return std::string(resolved.data()) + "/" + nameOf(path);
+}
+
+std::optional<int> descriptorSpelledAs(const std::string& path) {
+  if (const std::optional<int> descriptor = namedDescriptor(path)) return descriptor;
+  const std::optional<std::string> resolved = withDirectoryResolved(path);
+  if (!resolved) return std::nullopt;
+  const std::string ownFds = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  if (resolved->starts_with(ownFds))
+    return namedDescriptor("/proc/self/fd/" + resolved->substr(ownFds.size()));
+  return namedDescriptor(*resolved);
+}
+
+// Where a symbolic link leads, a relative target taken from the link's own
+// directory; nothing when the path is no link (or one that cannot be read).
+std::optional<std::string> linkTarget(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;
+  std::array<char, PATH_MAX> target{};
+  const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+  if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return std::nullopt;
+  const std::string_view link(target.data(), static_cast<std::size_t>(length));
+  const auto slash = path.rfind('/');
+  return link.front() == '/' || slash == std::string::npos
+             ? std::string(link)
+             : path.substr(0, slash + 1) + std::string(link);
+}
+
+// Whether the path, or a link on the way to the file it leads to, names one of
+// the process's own descriptors. The chain stops there, before the descriptor's
+// own link, which leads to whatever file happens to be behind it.
+std::optional<int> descriptorReachedBy(std::string path) {
+  for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
+    if (const std::optional<int> descriptor = descriptorSpelledAs(path)) return descriptor;
+    std::optional<std::string> next = linkTarget(path);
+    if (!next) return std::nullopt;
+    path = std::move(*next);
+  }
+  return std::nullopt;
+}
+
 // A rename replaces a symbolic link itself; the user means the file it points
-// to, even one that does not exist yet. A relative target is taken from the
-// link's own directory. Empty for a chain too long to follow (a loop).
+// to, even one that does not exist yet. Empty for a chain too long to follow (a loop).
 std::optional<std::string> linkChainEnd(std::string path) {
   for (int followed = 0;; ++followed) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::optional<std::string> next = linkTarget(path);
+    if (!next) return path;
     if (followed == maxLinksFollowed) return std::nullopt;
-    std::array<char, PATH_MAX> target{};
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return path;
-    const std::string_view link(target.data(), static_cast<std::size_t>(length));
-    const auto slash = path.rfind('/');
-    path = link.front() == '/' || slash == std::string::npos
-               ? std::string(link)
-               : path.substr(0, slash + 1) + std::string(link);
+    path = std::move(*next);
   }
 }
 
@@ -156,15 +204,6 @@ bool sameInode(const std::string& a, const std::string& b) {
   struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-std::string nameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
 }
 
 // The ways a rename refuses to replace a file that may still be written: a
@@ -198,7 +237,7 @@ class ClosedAtEnd {
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
   if (!target_.empty() && target_.back() == '/')
     throw RenderError(target_ + ": names a directory; give a file name");
-  if (const std::optional<int> descriptor = namedDescriptor(target_)) {
+  if (const std::optional<int> descriptor = descriptorReachedBy(target_)) {
     openDescriptor(*descriptor);
     return;
   }

@@ -16,7 +16,8 @@ namespace tilvera {
 // untouched, and a file never published is removed. Some targets are written
 // directly instead, since a rename would replace the wrong thing:
 // - one of the program's own open descriptors named by path (/dev/stdout,
-//   /dev/fd/N, /proc/self/fd/N) is written through that descriptor, at its
+//   /dev/fd/N, /proc/self/fd/N, however spelt, also through a symbolic
+//   link) is written through that descriptor, at its
 //   present position, as a shell redirection means it: the file it leads to
 //   is neither truncated nor replaced, and what else went there stays;
 // - a target that exists and is neither a regular file nor a directory (a

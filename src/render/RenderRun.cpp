@@ -1,6 +1,7 @@
 #include "render/RenderRun.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <optional>
 #include <string>
@@ -43,6 +44,14 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// /dev/null swallows any number of outputs: a run that only checks that the
+// trees can be drawn and written sends both there.
+bool isNullDevice(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode) &&
+         status.st_rdev == makedev(1, 3);
+}
+
 // An output renamed over another file, or over the uniforms file it was drawn
 // from, would silently replace it. A uniforms source that is no regular file
 // (a pipe, a terminal) is read to its end first and cannot be replaced.
@@ -54,7 +63,8 @@ void refuseSharedFiles(const RenderOptions& options) {
                        isRegularFile(options.uniformsPath) ? options.uniformsPath : ""};
   const Named png{"--png", options.pngPath}, trace{"--trace", options.tracePath};
   for (const auto& [first, second] : {std::pair{uniforms, png}, {uniforms, trace}, {png, trace}}) {
-    if (!first.path.empty() && !second.path.empty() && namesSameFile(first.path, second.path))
+    if (!first.path.empty() && !second.path.empty() && !isNullDevice(first.path) &&
+        namesSameFile(first.path, second.path))
       throw RenderError(first.option + " and " + second.option + " name the same file " +
                         first.path);
   }

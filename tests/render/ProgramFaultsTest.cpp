@@ -502,6 +502,12 @@ TEST(ProgramFaults, AFileThatMayBeWrittenButNotReplacedIsOverwrittenInPlace) {
   EXPECT_TRUE(locked.entries().empty());
 }
 
+TEST(ProgramFaults, BothOutputsMayGoToTheNullDevice) {
+  const ProgramRun run = runProgram({"--seed", "1", "--png", "/dev/null", "--trace", "/dev/null"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(ProgramFaults, ASuccessfulRunLeavesExactlyItsOutputs) {
   const ScratchDir dir;
   const ProgramRun run =
@@ -678,6 +684,16 @@ class StandardOutput : public ::testing::Test {
     return run;
   }
 
+  // Standard output by its usual names, by other spellings of them, and
+  // through a link: each must reach the descriptor, not the file behind it.
+  std::vector<std::string> standardOutputNames() {
+    const std::string link = streams_.file("to-stdout");
+    if (!std::filesystem::is_symlink(link) && ::symlink("/dev/stdout", link.c_str()) != 0)
+      throw std::runtime_error("cannot link " + link);
+    return {"/dev/stdout",     "/dev/fd/1", "/proc/self/fd/1", "//dev/stdout", "/dev/./stdout",
+            "/dev/fd/../fd/1", link};
+  }
+
   ScratchDir dir_, streams_;
 };
 
@@ -686,7 +702,7 @@ TEST_F(StandardOutput, APipeReceivesExactlyWhatAFileWould) {
                 {"--seed", "1", "--png", dir_.file("tree.png"), "--trace", dir_.file("tree.trace")})
                 .status,
             0);
-  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+  for (const std::string& name : standardOutputNames()) {
     const ProgramRun trace = runIntoPipe({"--seed", "1", "--trace", name});
     EXPECT_EQ(trace.status, 0) << name << ": " << trace.err;
     EXPECT_TRUE(trace.out == readFile(dir_.file("tree.trace"))) << name;
@@ -702,7 +718,7 @@ TEST_F(StandardOutput, AFileItLeadsToGrowsWhereTheShellLeftIt) {
   const std::string log = dir_.write("log", "earlier line\n");
   struct stat before {};
   ASSERT_EQ(::stat(log.c_str(), &before), 0);
-  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+  for (const std::string& name : standardOutputNames()) {
     const int out = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     const ProgramRun run = runOn({"--seed", "1", "--trace", name}, out);
     ::write(out, "later line\n", 11);  // the shell goes on writing after it
