@@ -1,5 +1,7 @@
 #include "render/RenderMain.h"
 
+#include <exception>
+#include <new>
 #include <string_view>
 
 #include "render/CommandLine.h"
@@ -45,6 +47,14 @@ int renderMain(int argc, const char* const argv[], std::FILE* out, std::FILE* er
   try {
     runRender(command.options, err);
   } catch (const RenderError& error) {
+    report(err, error.what());
+    return exitFault;
+  } catch (const std::bad_alloc&) {
+    // Caught, not left to end the process, so that the outputs' temporaries
+    // are removed on the way out.
+    report(err, "out of memory");
+    return exitFault;
+  } catch (const std::exception& error) {
     report(err, error.what());
     return exitFault;
   }

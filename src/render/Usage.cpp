@@ -45,9 +45,10 @@ be written but not replaced (in a directory that takes no new file, say) is
 overwritten in place at the end, its content waiting in TMPDIR till then.
 
 Exit status: 0 when done; 2 for a bad argument, a bad or exhausted uniforms
-file, or an output that cannot be written, with one line on standard error
-(a bad argument adds a second one, pointing here). Interrupted, or with its
-reader gone, it removes its temporary files and dies of the signal.
+file, an output that cannot be written, or memory that runs out, with one
+line on standard error (a bad argument adds a second one, pointing here).
+Interrupted, or with its reader gone, it removes its temporary files and
+dies of the signal.
 )";
 }
 

@@ -502,6 +502,22 @@ TEST(ProgramFaults, AFileThatMayBeWrittenButNotReplacedIsOverwrittenInPlace) {
   EXPECT_TRUE(locked.entries().empty());
 }
 
+// Memory that runs out ends the run like any other fault: one line, status 2,
+// and no temporary left behind. The stream buffers are what cannot be had.
+TEST(ProgramFaults, MemoryThatRunsOutIsReportedAndLeavesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator takes the place of the one preloaded";
+#endif
+  const ScratchDir dir;
+  ::setenv("LD_PRELOAD", TILVERA_NO_MEMORY_FOR_BUFFERS, 1);
+  const ProgramRun run =
+      runProgram({"--seed", "1", "--png", dir.file("t.png"), "--trace", dir.file("t.trace")});
+  ::unsetenv("LD_PRELOAD");
+  expectRefused(run, "tilvera-render: out of memory");
+  EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+  EXPECT_TRUE(dir.entries().empty());
+}
+
 TEST(ProgramFaults, BothOutputsMayGoToTheNullDevice) {
   const ProgramRun run = runProgram({"--seed", "1", "--png", "/dev/null", "--trace", "/dev/null"});
   EXPECT_EQ(run.status, 0);
