@@ -53,6 +53,7 @@ class Parser {
       name = argument.substr(0, equals);
       inlineValue = argument.substr(equals + 1);
     }
+    if (name == "--help" || name == "--version") return fail(std::string(name) + " takes no value");
     if (name == "--seed") return takeSeed(name, inlineValue);
     if (name == "--trees") return takeTrees(name, inlineValue);
     if (name == "--uniforms")

@@ -11,8 +11,8 @@ ListedRandom::ListedRandom(std::vector<float> values, std::string fileName)
 
 float ListedRandom::uniform() {
   if (next_ == values_.size())
-    throw RenderError(fileName_ + ": ran out of numbers: all " + std::to_string(values_.size()) +
-                      " were used");
+    throw RenderError(fileName_ + ": ran out of numbers after the " +
+                      std::to_string(values_.size()) + " it holds");
   return values_[next_++];
 }
 

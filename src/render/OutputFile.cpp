@@ -237,6 +237,11 @@ class ClosedAtEnd {
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
   if (!target_.empty() && target_.back() == '/')
     throw RenderError(target_ + ": names a directory; give a file name");
+  if (target_ == "-") {
+    target_ = "standard output";
+    openDescriptor(1);
+    return;
+  }
   if (const std::optional<int> descriptor = descriptorReachedBy(target_)) {
     openDescriptor(*descriptor);
     return;

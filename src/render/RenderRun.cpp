@@ -59,9 +59,13 @@ void refuseSharedFiles(const RenderOptions& options) {
   struct Named {
     std::string option, path;
   };
-  const Named uniforms{"--uniforms",
-                       isRegularFile(options.uniformsPath) ? options.uniformsPath : ""};
-  const Named png{"--png", options.pngPath}, trace{"--trace", options.tracePath};
+  const auto named = [](const std::string& path, const char* standardStream) {
+    return path == "-" ? std::string(standardStream) : path;
+  };
+  const std::string uniformsPath = named(options.uniformsPath, "/dev/stdin");
+  const Named uniforms{"--uniforms", isRegularFile(uniformsPath) ? uniformsPath : ""};
+  const Named png{"--png", named(options.pngPath, "/dev/stdout")},
+      trace{"--trace", named(options.tracePath, "/dev/stdout")};
   for (const auto& [first, second] : {std::pair{uniforms, png}, {uniforms, trace}, {png, trace}}) {
     if (!first.path.empty() && !second.path.empty() && !isNullDevice(first.path) &&
         namesSameFile(first.path, second.path))
@@ -94,7 +98,8 @@ void finishOutputs(std::optional<OutputFile>& png, std::optional<OutputFile>& tr
 void runRender(const RenderOptions& options, std::FILE* diagnostics) {
   std::optional<ListedRandom> listed;
   if (!options.uniformsPath.empty())
-    listed.emplace(readUniformsFile(options.uniformsPath), options.uniformsPath);
+    listed.emplace(readUniformsFile(options.uniformsPath),
+                   uniformsSourceName(options.uniformsPath));
   refuseSharedFiles(options);
   std::optional<OutputFile> png, trace;
   if (!options.pngPath.empty()) png.emplace(options.pngPath);

@@ -203,8 +203,16 @@ std::vector<float> parseUniforms(std::string_view contents, std::string_view fil
   return values;
 }
 
-std::vector<float> readUniformsFile(const std::string& path) {
-  const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::string uniformsSourceName(const std::string& path) {
+  return path == "-" ? "standard input" : path;
+}
+
+std::vector<float> readUniformsFile(const std::string& source) {
+  // Standard input is read through a copy of its descriptor, from where it
+  // stands, so that closing the file leaves the descriptor itself open.
+  const OpenFile file(source == "-" ? ::fcntl(0, F_DUPFD_CLOEXEC, 0)
+                                    : ::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  const std::string path = uniformsSourceName(source);
   if (file.fd() < 0) throw RenderError(systemError(path, "cannot open", errno));
   struct stat status {};
   if (::fstat(file.fd(), &status) != 0) throw RenderError(systemError(path, "cannot read", errno));

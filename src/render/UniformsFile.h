@@ -17,8 +17,11 @@ inline constexpr std::size_t uniformsLineMaxChars = 200;
 // naming `fileName` and the line of the first fault.
 std::vector<float> parseUniforms(std::string_view contents, std::string_view fileName);
 
-// Reads the file at `path` (refusing directories and files over the size bound)
-// and parses it; throws RenderError.
+// The name a uniforms source goes by in messages: "-" is standard input.
+std::string uniformsSourceName(const std::string& path);
+
+// Reads the file at `path`, or standard input for "-" (refusing directories
+// and files over the size bound), and parses it; throws RenderError.
 std::vector<float> readUniformsFile(const std::string& path);
 
 }  // namespace tilvera

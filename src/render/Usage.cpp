@@ -3,21 +3,28 @@
 namespace tilvera {
 
 std::string_view usageText() {
-  return R"(Usage: tilvera-render [--seed N | --uniforms FILE] [--trees K] [--png FILE] [--trace FILE]
+  return R"(Usage: tilvera-render [--seed N | --uniforms FILE] [--trees K]
+                      [--png FILE] [--trace FILE]
 
 Draws K trees, one after another, exactly as tilvera draws them, on an
 off-screen image of 637 x 439 pixels, without a window or a keyboard.
 
   --seed N         seed tree k with N + k - 1 (modulo 2^64) instead of the
                    time of day: the same N draws the same trees
-  --uniforms FILE  take the random numbers from FILE, in order (see below)
+  --uniforms FILE  take the random numbers from FILE, in order (see below);
+                   - is standard input
   --trees K        the number of trees to draw (default 1)
-  --png FILE       write the image after the last tree as PNG
-  --trace FILE     write every drawing primitive and random draw, one a line
+  --png FILE       write the image after the last tree as PNG; - is
+                   standard output
+  --trace FILE     write every drawing primitive and random draw, one a line;
+                   - is standard output
   -h, --help       show this text
   --version        show the version
 
-Every option with a value may also be written as --option=value.
+Every option with a value may also be written as --option=value. Without
+--png and --trace the trees are drawn and nothing is written: a check that
+they can be. A run without --seed does not show the seed it took from the
+clock: only its trace can draw the same trees again (see below).
 
 Uniforms file: one number a line, written as decimal digits with an optional
 point and an optional exponent (0, 0.25, .5, 3.05175781e-05), read as the

@@ -70,6 +70,8 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingTheFault) {
       {{"--trees", ""}, "positive integer"},
       {{"--seed", "1", "--uniforms", "u"}, "--seed and --uniforms exclude each other"},
       {{"--trees", "1", "--trees", "2"}, "--trees given twice"},
+      {{"--version=1"}, "--version takes no value"},
+      {{"--help="}, "--help takes no value"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.words);

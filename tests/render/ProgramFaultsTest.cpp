@@ -135,7 +135,7 @@ TEST(ProgramFaults, RunningOutOfUniformsNamesHowManyWereUsedAndLeavesTargetsAsTh
   const std::string png = dir.write("out.png", "old picture");
   const ProgramRun run =
       runProgram({"--uniforms", uniforms, "--png", png, "--trace", dir.file("out.trace")});
-  expectRefused(run, uniforms + ": ran out of numbers: all 7 were used; tree 1 needed more");
+  expectRefused(run, uniforms + ": ran out of numbers after the 7 it holds; tree 1 needed more");
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"u.txt", "out.png"}));
   EXPECT_EQ(readFile(png), "old picture");
 }
@@ -706,8 +706,14 @@ class StandardOutput : public ::testing::Test {
     const std::string link = streams_.file("to-stdout");
     if (!std::filesystem::is_symlink(link) && ::symlink("/dev/stdout", link.c_str()) != 0)
       throw std::runtime_error("cannot link " + link);
-    return {"/dev/stdout",     "/dev/fd/1", "/proc/self/fd/1", "//dev/stdout", "/dev/./stdout",
-            "/dev/fd/../fd/1", link};
+    return {"-",
+            "/dev/stdout",
+            "/dev/fd/1",
+            "/proc/self/fd/1",
+            "//dev/stdout",
+            "/dev/./stdout",
+            "/dev/fd/../fd/1",
+            link};
   }
 
   ScratchDir dir_, streams_;
@@ -726,6 +732,29 @@ TEST_F(StandardOutput, APipeReceivesExactlyWhatAFileWould) {
     EXPECT_EQ(png.status, 0) << name << ": " << png.err;
     EXPECT_TRUE(png.out == readFile(dir_.file("tree.png"))) << name;
   }
+}
+
+// "--uniforms -" reads standard input, as far as it goes; with nothing there,
+// the message names it so.
+TEST_F(StandardOutput, UniformsComeFromStandardInputForADash) {
+  const std::string fixture = std::string(TILVERA_RENDER_FIXTURES) + "/two-trees.uniforms";
+  ASSERT_EQ(
+      runProgram({"--uniforms", fixture, "--trees", "2", "--trace", dir_.file("from-file")}).status,
+      0);
+  const int in = ::open(fixture.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int waitStatus = waitForProgram(
+      startProgramOn({"--uniforms", "-", "--trees", "2", "--trace", dir_.file("from-stdin")}, in,
+                     out, streams_.file("err")));
+  ::close(in);
+  EXPECT_TRUE(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0)
+      << readFile(streams_.file("err"));
+  EXPECT_TRUE(readFile(dir_.file("from-stdin")) == readFile(dir_.file("from-file")));
+
+  const ProgramRun empty = runOn({"--uniforms", "-", "--png", dir_.file("none.png")}, out);
+  ::close(out);
+  expectRefused(empty, "tilvera-render: standard input: holds no numbers");
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("none.png")));
 }
 
 TEST_F(StandardOutput, AFileItLeadsToGrowsWhereTheShellLeftIt) {
