@@ -1,5 +1,6 @@
 // The program: the window kv58form with the tree generator running inside it.
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@
 int main(int argc, char* argv[]) {
   using namespace tilvera;
   reserveStandardDescriptors();
+  // A warning written to a pipe whose reader has gone (a launcher's log that
+  // was closed) must be lost, not end the program: it fails the write instead.
+  std::signal(SIGPIPE, SIG_IGN);
   // Help, version and bad arguments end here, before any window opens.
   if (const auto status = handleProgramArguments(argc, argv, std::cout, std::cerr)) return *status;
 

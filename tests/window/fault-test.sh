@@ -154,6 +154,24 @@ no_font_with_stderr_closed() {
   expect_exit_within 5 0
 }
 
+# No font, and standard error on a pipe whose reader has already gone, as a
+# launcher's log stream that was closed: the warning is lost and the program
+# draws on; it used to die of SIGPIPE as its window appeared.
+no_font_with_stderr_on_a_closed_pipe() {
+  FONTCONFIG_FILE="$work/fonts.conf"
+  export FONTCONFIG_FILE
+  printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$FONTCONFIG_FILE"
+  local program=$tilvera
+  tilvera=$work/tilvera-on-a-closed-pipe
+  printf '#!/bin/bash\nexec 2> >(exec true)\nwait $!\nexec env --default-signal=PIPE "%s"\n' \
+    "$program" >"$tilvera"
+  chmod +x "$tilvera"
+  start_program
+  expect_drawing
+  kill -TERM "$program_pid"
+  expect_exit_within 5 0
+}
+
 # Showing the window never ends (the stand-in for SDL waiting on a compositor
 # that died): Control+C and SIGTERM must still end the program, at once.
 signal_while_showing_the_window_ends() {  # signal_while_showing_the_window_ends SIGNAL
