@@ -526,6 +526,16 @@ eight_bit_screen_refused() {
     fail "unexpected message"
 }
 
+# Where the window fits, the window manager places it as it places any new
+# window, so that a second Tilvera does not open exactly over the first: the
+# window asks for no place of its own.
+placement_is_left_to_the_window_manager() {
+  start_program
+  local hints
+  hints=$(x xprop -id "$window" WM_NORMAL_HINTS) || fail "cannot read WM_NORMAL_HINTS"
+  [[ $hints != *'specified location'* ]] || fail "the window asks for its own place: $hints"
+}
+
 # On a screen smaller than the window, its top left (and with it the title bar
 # a window manager puts there) stays on the screen, within reach.
 small_screen_keeps_top_left_on_screen() {
@@ -536,6 +546,9 @@ small_screen_keeps_top_left_on_screen() {
   y=$(x xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $NF }')
   [[ -n $x && -n $y ]] || fail "no position for the window"
   ((x >= 0 && y >= 0)) || fail "the window starts at $x,$y, off the 320x240 screen"
+  # That place is the program's to keep: a window manager must not move it.
+  x xprop -id "$window" WM_NORMAL_HINTS | grep -q 'user specified location' ||
+    fail "the start at the top left is not marked as one to keep"
   expect_running  # the window cannot be read back: most of it lies off the screen
 }
 

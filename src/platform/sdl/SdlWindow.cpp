@@ -19,6 +19,7 @@
 #include "platform/sdl/ShowingWatch.h"
 #include "platform/sdl/WindowIcon.h"
 #include "platform/sdl/X11WindowName.h"
+#include "platform/sdl/X11WindowPlacement.h"
 
 namespace tilvera {
 
@@ -110,10 +111,10 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
   return nullptr;
 }
 
-// Where the window system likes, as long as the window fits the screen. On a
-// smaller screen SDL would centre it, its top left and title bar off the
-// screen and out of reach; there it starts at the screen's top left instead,
-// along each axis that does not fit.
+// Where the window manager places it, as long as the window fits the screen
+// (see leavePlacementToX11WindowManager). On a smaller screen SDL would centre
+// it, its top left and title bar off the screen and out of reach; there it
+// starts at the screen's top left instead, along each axis that does not fit.
 SDL_Point startPosition(int width, int height) {
   SDL_Point at{static_cast<int>(SDL_WINDOWPOS_UNDEFINED),
                static_cast<int>(SDL_WINDOWPOS_UNDEFINED)};
@@ -263,6 +264,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* erro
   // Only now: an OpenGL renderer makes SDL create the X window afresh, and
   // SDL names the new one the old way again.
   nameX11WindowInLatin1(native->window, windowTitle);
+  if (at.x == static_cast<int>(SDL_WINDOWPOS_UNDEFINED) &&
+      at.y == static_cast<int>(SDL_WINDOWPOS_UNDEFINED))
+    leavePlacementToX11WindowManager(native->window);
   giveWindowItsIcon(native->window);
   ignoreUnusedEvents();
   SDL_StartTextInput();
