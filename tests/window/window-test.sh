@@ -622,6 +622,14 @@ no_display_fails() {
   ((status == 1)) || fail "no runtime directory: exit status $status, expected 1"
   [[ $(cat "$work/stderr") == "tilvera: cannot open a window: no display (cannot connect to WAYLAND_DISPLAY=nothere: XDG_RUNTIME_DIR is not set)" ]] ||
     fail "no runtime directory: unexpected message: $(cat "$work/stderr")"
+  # Wayland named by the user, with no runtime directory: the same one line,
+  # without libwayland's own complaint before it.
+  status=0
+  timeout -s KILL 10 env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=wayland \
+    "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
+  ((status == 1)) || fail "wayland named, no runtime directory: exit status $status, expected 1"
+  [[ $(cat "$work/stderr") == "tilvera: cannot open a window: no display (the video driver wayland does not start: XDG_RUNTIME_DIR is not set)" ]] ||
+    fail "wayland named, no runtime directory: unexpected message: $(cat "$work/stderr")"
 }
 
 # A display that works, and a video driver named by the user that would show

@@ -70,8 +70,13 @@ bool startVideo(VideoFailure& failure) {
   };
   // An empty SDL_VIDEODRIVER names no driver: SDL would then try every one of
   // its own, the invisible ones included.
-  if (const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER); named != nullptr && *named != '\0')
+  if (const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER); named != nullptr && *named != '\0') {
+    if (SDL_strcasecmp(named, "wayland") == 0 && !waylandReachable()) {
+      failure.first = failure.wayland = "XDG_RUNTIME_DIR is not set";
+      return false;
+    }
     return tryDriver(named);
+  }
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const char* driver = SDL_GetVideoDriver(i);
     if (showsNothing(driver)) continue;
