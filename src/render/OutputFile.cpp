@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "render/OpenFile.h"
 #include "render/RenderError.h"
 
 namespace tilvera {
@@ -218,20 +219,6 @@ std::string temporaryDirectory() {
   return fromEnvironment && *fromEnvironment ? fromEnvironment : P_tmpdir;
 }
 
-// Closes a descriptor on every way out of a scope.
-class ClosedAtEnd {
- public:
-  explicit ClosedAtEnd(int fd) : fd_(fd) {}
-  ~ClosedAtEnd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ClosedAtEnd(const ClosedAtEnd&) = delete;
-  ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
@@ -330,7 +317,7 @@ void OutputFile::overwriteInPlace(int content) {
   if (::fstat(content, &status) != 0) throw RenderError(failure("cannot write", target_, errno));
   const int target = ::open(destination_.c_str(), O_WRONLY | O_CLOEXEC);
   if (target < 0) throw RenderError(failure("cannot write", target_, errno));
-  const ClosedAtEnd closed(target);
+  const OpenFile closed(target);
   const off_t size = status.st_size;
   if (size > 0 && ::fallocate(target, 0, 0, size) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
@@ -370,7 +357,7 @@ void OutputFile::publish() {
     const int content =
         replacingRefused(error) ? ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (content < 0) throw RenderError(failure("cannot write", target_, error));
-    const ClosedAtEnd closed(content);
+    const OpenFile closed(content);
     overwriteInPlace(content);
     ::unlink(temporary_.c_str());
   }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/OpenFile.h"
 #include "render/RenderError.h"
 
 namespace tilvera {
@@ -140,20 +141,6 @@ std::string checkBytes(std::string_view line) {
 std::string systemError(const std::string& path, const char* doing, int error) {
   return std::string(doing) + " " + path + ": " + std::strerror(error);
 }
-
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string tooLarge(const std::string& path) {
   return path + ": larger than " + std::to_string(uniformsFileMaxBytes >> 20) +
