@@ -214,6 +214,17 @@ bool replacingRefused(int error) {
   return error == EBUSY || error == EPERM || error == EXDEV;
 }
 
+// Another user's file in a sticky folder (as /tmp) may be written but not
+// replaced, unless the folder is this user's; root may do either.
+bool stickyFolderRefusesRename(const std::string& path) {
+  const uid_t user = ::geteuid();
+  struct stat file {};
+  struct stat folder {};
+  return user != 0 && ::stat(path.c_str(), &file) == 0 &&
+         ::stat(directoryOf(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+         file.st_uid != user && folder.st_uid != user;
+}
+
 std::string temporaryDirectory() {
   const char* fromEnvironment = std::getenv("TMPDIR");
   return fromEnvironment && *fromEnvironment ? fromEnvironment : P_tmpdir;
@@ -299,41 +310,55 @@ void OutputFile::openTemporary(const std::optional<struct stat>& replaced) {
 // Unlinked as soon as it is made, so that nothing is left to remove, whatever
 // ends the run; a second descriptor keeps it for the copy once the stream is closed.
 void OutputFile::openStaging(int directoryError) {
-  std::string pattern = temporaryDirectory() + "/.tilvera-render-XXXXXX";
+  const std::string directory = temporaryDirectory();
+  std::string pattern = directory + "/.tilvera-render-XXXXXX";
   {
     const CleanupSignalsHeld held;
     fd_ = ::mkstemp(pattern.data());
     if (fd_ >= 0) ::unlink(pattern.c_str());
   }
   if (fd_ >= 0) staging_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  if (staging_ < 0) throw RenderError(failure("cannot write", target_, directoryError));
+  if (staging_ < 0) {
+    throw RenderError(failure("cannot write", target_, directoryError) +
+                      " (its folder takes no new file, and " +
+                      failure("the content cannot wait in", directory, errno) + ")");
+  }
+  stagingDirectory_ = directory;
 }
 
-// Room for the whole content is claimed before a byte of the old is
-// overwritten, so that a full disk leaves the target as it was; the file
-// keeps its owner and mode, being the same file.
-void OutputFile::overwriteInPlace(int content) {
+// Opens the target of an overwrite in place and claims the room for the whole
+// content, so that a full disk is found before any output is published and
+// before a byte of the old content is lost.
+void OutputFile::claimRoomInTarget(int content) {
   struct stat status {};
   if (::fstat(content, &status) != 0) throw RenderError(failure("cannot write", target_, errno));
-  const int target = ::open(destination_.c_str(), O_WRONLY | O_CLOEXEC);
-  if (target < 0) throw RenderError(failure("cannot write", target_, errno));
-  const OpenFile closed(target);
-  const off_t size = status.st_size;
-  if (size > 0 && ::fallocate(target, 0, 0, size) != 0 &&
+  overwritten_ = ::open(destination_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (overwritten_ < 0) throw RenderError(failure("cannot write", target_, errno));
+  if (status.st_size > 0 && ::fallocate(overwritten_, 0, 0, status.st_size) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
     throw RenderError(failure("cannot write", target_, errno));
+}
+
+// The file keeps its owner and mode, being the same file. A signal that comes
+// meanwhile waits for the copy to end: cut short, the file would be neither
+// the old one nor the new.
+void OutputFile::copyIntoTarget(int content) {
+  const CleanupSignalsHeld held;
+  struct stat status {};
+  if (::fstat(content, &status) != 0) throw RenderError(failure("cannot write", target_, errno));
+  const off_t size = status.st_size;
   if (!buffer_) buffer_ = std::make_unique<char[]>(streamBufferBytes);
   for (off_t done = 0; done < size;) {
     const ssize_t got = ::pread(content, buffer_.get(), streamBufferBytes, done);
     if (got <= 0) throw RenderError(failure("cannot write", target_, got == 0 ? EIO : errno));
     for (ssize_t put = 0; put < got;) {
-      const ssize_t wrote = ::pwrite(target, buffer_.get() + put, got - put, done + put);
+      const ssize_t wrote = ::pwrite(overwritten_, buffer_.get() + put, got - put, done + put);
       if (wrote < 0) throw RenderError(failure("cannot write", target_, errno));
       put += wrote;
     }
     done += got;
   }
-  if (::ftruncate(target, size) != 0 || ::fsync(target) != 0)
+  if (::ftruncate(overwritten_, size) != 0 || ::fsync(overwritten_) != 0)
     throw RenderError(failure("cannot write", target_, errno));
 }
 
@@ -348,23 +373,41 @@ std::FILE* OutputFile::stream() {
   return stream_;
 }
 
-void OutputFile::publish() {
+void OutputFile::prepare() {
   if (!finished_) finish();
-  if (staging_ >= 0) {
-    overwriteInPlace(staging_);
-  } else if (!direct_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+  if (direct_ || overwritten_ >= 0) return;
+  if (staging_ >= 0) return claimRoomInTarget(staging_);
+  if (stickyFolderRefusesRename(destination_)) {
+    content_ = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (content_ < 0) throw RenderError(failure("cannot write", target_, errno));
+    claimRoomInTarget(content_);
+  }
+}
+
+void OutputFile::publish() {
+  prepare();
+  if (overwritten_ < 0 && !direct_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    // Refused for a reason no look beforehand shows (the target is a mount point):
+    // written in place after all.
     const int error = errno;
-    const int content =
-        replacingRefused(error) ? ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (content < 0) throw RenderError(failure("cannot write", target_, error));
-    const OpenFile closed(content);
-    overwriteInPlace(content);
-    ::unlink(temporary_.c_str());
+    content_ = replacingRefused(error) ? ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (content_ < 0) throw RenderError(failure("cannot write", target_, error));
+    claimRoomInTarget(content_);
+  }
+  if (overwritten_ >= 0) {
+    copyIntoTarget(staging_ >= 0 ? staging_ : content_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
   }
   forget(temporary_.c_str());
-  if (staging_ >= 0) ::close(staging_);
-  staging_ = -1;
+  closeInPlaceFiles();
   published_ = true;
+}
+
+void OutputFile::closeInPlaceFiles() noexcept {
+  for (int* fd : {&staging_, &content_, &overwritten_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 // Synced before the rename, so that a crash soon after cannot leave the target empty.
@@ -390,7 +433,11 @@ void OutputFile::finish() {
   stream_ = nullptr;
   fd_ = -1;
   finished_ = true;
-  if (!written) throw RenderError(failure("cannot write", target_, error == 0 ? EIO : error));
+  if (!written) {
+    const std::string where =
+        stagingDirectory_.empty() ? "" : " (while it waited in " + stagingDirectory_ + ")";
+    throw RenderError(failure("cannot write", target_, error == 0 ? EIO : error) + where);
+  }
 }
 
 // What is still buffered is dropped, not flushed: through a descriptor or a
@@ -401,10 +448,9 @@ void OutputFile::discard() noexcept {
     std::fclose(stream_);
   }
   if (fd_ >= 0) ::close(fd_);
-  if (staging_ >= 0) ::close(staging_);
+  closeInPlaceFiles();
   stream_ = nullptr;
   fd_ = -1;
-  staging_ = -1;
   if (direct_ || temporary_.empty()) return;
   ::unlink(temporary_.c_str());
   forget(temporary_.c_str());

@@ -47,9 +47,13 @@ class OutputFile {
   std::FILE* stream();
   // Flushes, syncs and closes the content; throws RenderError on any failure.
   void finish();
-  // Renames the finished content over the target; throws RenderError on failure,
-  // leaving the target as it was. Finishing every output before publishing any
-  // keeps a late write error from leaving one output new and the other missing.
+  // Does what can still fail before anything is published: finishes the
+  // content and, for a target overwritten in place, claims the room for it.
+  // Preparing every output before publishing any keeps a late error from
+  // leaving one output new and the other old.
+  void prepare();
+  // Renames the prepared content over the target (or copies it in); throws
+  // RenderError on failure, leaving the target as it was.
   void publish();
 
  private:
@@ -57,14 +61,22 @@ class OutputFile {
   void openDescriptor(int descriptor);
   void openTemporary(const std::optional<struct stat>& replaced);
   void openStaging(int directoryError);
-  void overwriteInPlace(int content);
+  void claimRoomInTarget(int content);
+  void copyIntoTarget(int content);
+  void closeInPlaceFiles() noexcept;
   void discard() noexcept;
 
   std::string target_;       // as the user named it, for messages
   std::string destination_;  // the file the rename replaces: the target, links resolved
   std::string temporary_;    // beside the destination; empty when staged elsewhere
   int fd_ = -1;
-  int staging_ = -1;  // the unnamed file the content waits in, copied over the target at the end
+  // For an overwrite in place: the unnamed file in the temporary directory the
+  // content waits in, or the temporary beside the target opened for reading,
+  // and the target itself, its room claimed.
+  int staging_ = -1;
+  int content_ = -1;
+  int overwritten_ = -1;
+  std::string stagingDirectory_;
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   bool direct_ = false;

@@ -111,6 +111,8 @@ void runRender(const RenderOptions& options, std::FILE* diagnostics) {
 
   if (png) writeImage(platform.image(), *png);
   finishOutputs(png, trace);
+  if (trace) trace->prepare();
+  if (png) png->prepare();
   if (trace) trace->publish();
   if (png) png->publish();
 }

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -500,6 +501,76 @@ TEST(ProgramFaults, AFileThatMayBeWrittenButNotReplacedIsOverwrittenInPlace) {
   expectRefused(runProgramAsUser({"--seed", "5", "--png", locked.file("new.png")}),
                 "cannot write " + locked.file("new.png") + ": Permission denied");
   EXPECT_TRUE(locked.entries().empty());
+
+  // With nowhere for the content to wait either, the message says so.
+  const std::string kept = locked.write("kept.png", "old");
+  ASSERT_EQ(::chmod(kept.c_str(), 0666), 0);
+  ::setenv("TMPDIR", locked.file("").c_str(), 1);
+  const ProgramRun nowhere = runProgramAsUser({"--seed", "5", "--png", kept});
+  ::unsetenv("TMPDIR");
+  expectRefused(nowhere, "cannot write " + kept +
+                             ": Permission denied (its folder takes no new file, and the content "
+                             "cannot wait in " +
+                             locked.file(""));
+  EXPECT_EQ(readFile(kept), "old");
+}
+
+// A file system mounted for one test, unmounted at its end; where mounting is
+// not permitted (a container without the right), mounted() is false.
+class Mount {
+ public:
+  Mount(const std::string& source, const std::string& target, const char* type, unsigned long flags,
+        const std::string& options = "")
+      : target_(target),
+        mounted_(::mount(source.c_str(), target.c_str(), type, flags, options.c_str()) == 0) {}
+  ~Mount() {
+    if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string target_;
+  bool mounted_;
+};
+
+// A file mounted over (as a container binds one in) cannot be renamed over:
+// it is overwritten in place, and the file bound in gets the picture.
+TEST(ProgramFaults, AFileMountedOverIsOverwrittenInPlace) {
+  const ScratchDir dir;
+  const std::string source = dir.write("source.png", "old"), target = dir.write("tree.png", "");
+  const Mount bound(source, target, nullptr, MS_BIND);
+  if (!bound.mounted()) GTEST_SKIP() << "mounting is not permitted here";
+  ASSERT_EQ(runProgram({"--seed", "5", "--png", dir.file("reference.png")}).status, 0);
+
+  const ProgramRun run = runProgram({"--seed", "5", "--png", target});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(source) == readFile(dir.file("reference.png")));
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"source.png", "tree.png", "reference.png"}));
+}
+
+// An overwrite in place that finds no room fails before either output is
+// published: the trace, which a rename would have replaced first, stays old too.
+TEST(ProgramFaults, AnOverwriteInPlaceWithoutRoomLeavesBothOutputsAsTheyWere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root's files for an ordinary user to write";
+  const ScratchDir dir;
+  std::filesystem::permissions(dir.file(""), std::filesystem::perms::all);
+  const std::string small = dir.file("small");
+  ASSERT_EQ(::mkdir(small.c_str(), 0700), 0);
+  const Mount full("tmpfs", small, "tmpfs", 0, "size=64k,mode=0755");
+  if (!full.mounted()) GTEST_SKIP() << "mounting is not permitted here";
+  const std::string png = small + "/tree.png", trace = dir.write("tree.trace", "old trace");
+  writeFile(png, "old picture");
+  writeFile(small + "/filler", std::string(60 << 10, 'x'));
+  for (const std::string& file : {png, trace}) ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+  const ProgramRun run =
+      runProgramAsUser({"--seed", "1", "--trees", "3", "--trace", trace, "--png", png});
+  expectRefused(run, "cannot write " + png + ": No space left on device");
+  EXPECT_EQ(readFile(png), "old picture");
+  EXPECT_EQ(readFile(trace), "old trace");
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"small", "tree.trace"}));
 }
 
 // Memory that runs out ends the run like any other fault: one line, status 2,
