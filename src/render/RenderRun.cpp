@@ -56,21 +56,23 @@ bool isNullDevice(const std::string& path) {
 // from, would silently replace it. A uniforms source that is no regular file
 // (a pipe, a terminal) is read to its end first and cannot be replaced.
 void refuseSharedFiles(const RenderOptions& options) {
+  // A dash is looked at as the stream it names, and shown by that name.
   struct Named {
-    std::string option, path;
+    std::string option, path, shown;
   };
-  const auto named = [](const std::string& path, const char* standardStream) {
-    return path == "-" ? std::string(standardStream) : path;
+  const auto named = [](const char* option, const std::string& path, const char* streamPath,
+                        const char* streamName) {
+    return path == "-" ? Named{option, streamPath, streamName} : Named{option, path, path};
   };
-  const std::string uniformsPath = named(options.uniformsPath, "/dev/stdin");
-  const Named uniforms{"--uniforms", isRegularFile(uniformsPath) ? uniformsPath : ""};
-  const Named png{"--png", named(options.pngPath, "/dev/stdout")},
-      trace{"--trace", named(options.tracePath, "/dev/stdout")};
+  Named uniforms = named("--uniforms", options.uniformsPath, "/dev/stdin", "standard input");
+  if (!isRegularFile(uniforms.path)) uniforms.path.clear();
+  const Named png = named("--png", options.pngPath, "/dev/stdout", "standard output"),
+              trace = named("--trace", options.tracePath, "/dev/stdout", "standard output");
   for (const auto& [first, second] : {std::pair{uniforms, png}, {uniforms, trace}, {png, trace}}) {
     if (!first.path.empty() && !second.path.empty() && !isNullDevice(first.path) &&
         namesSameFile(first.path, second.path))
       throw RenderError(first.option + " and " + second.option + " name the same file " +
-                        first.path);
+                        first.shown);
   }
 }
 

@@ -176,6 +176,7 @@ TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
       {{"--trace", unwritable + "/out.trace"}, "cannot write " + unwritable + "/out.trace"},
       {{"--png", dir.file("out.png"), "--trace", dir.file("folder/../out.png")},
        "--png and --trace name the same file"},
+      {{"--png", "-", "--trace", "-"}, "--png and --trace name the same file standard output"},
       // A good output next to a bad one is not written either.
       {{"--trace", dir.file("good.trace"), "--png", folder}, "is a directory"},
   };
