@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <string_view>
 
 #include "render/OpenFile.h"
@@ -151,14 +153,58 @@ std::optional<std::string> withDirectoryResolved(const std::string& path) {
   return std::string(resolved.data()) + "/" + nameOf(path);
 }
 
+// The descriptors open when the program started, the only ones a user can
+// mean by /dev/fd/N: a temporary the program made itself may since have taken
+// the number of one that was closed, and an output would be written into it.
+constexpr int descriptorsNoted = 1024;
+std::bitset<descriptorsNoted> openAtStart;
+bool openAtStartNoted = false;
+
+bool wasOpenAtStart(int descriptor) {
+  return !openAtStartNoted || descriptor >= descriptorsNoted || openAtStart[descriptor];
+}
+
+// A descriptor folder of a process (/proc/PID/fd/N or /proc/PID/task/TID/fd/N,
+// thread-self and self resolved to numbers): the process part, and the name N.
+struct ProcessDescriptorPath {
+  std::string process;
+  std::string name;
+};
+
+std::optional<ProcessDescriptorPath> processDescriptorPath(const std::string& resolved) {
+  static const std::regex pattern("^(/proc/[0-9]+)(/task/[0-9]+)?/fd/([^/]+)$");
+  std::smatch found;
+  if (!std::regex_match(resolved, found, pattern)) return std::nullopt;
+  return ProcessDescriptorPath{found[1].str(), found[3].str()};
+}
+
+// Another process's descriptor (the shell's /proc/$$/fd/1) leads to a file or
+// pipe; where one of this program's own descriptors leads there too, the
+// output goes through that one, its number first, as if it had been named.
+std::optional<int> ownDescriptorOnTheSameFile(const std::string& path, int sameNumber) {
+  struct stat wanted {};
+  if (::stat(path.c_str(), &wanted) != 0) return std::nullopt;
+  const auto leadsThere = [&wanted](int descriptor) {
+    struct stat status {};
+    return wasOpenAtStart(descriptor) && ::fstat(descriptor, &status) == 0 &&
+           status.st_dev == wanted.st_dev && status.st_ino == wanted.st_ino &&
+           (::fcntl(descriptor, F_GETFL) & O_ACCMODE) != O_RDONLY;
+  };
+  if (sameNumber >= 0 && leadsThere(sameNumber)) return sameNumber;
+  for (int descriptor = 0; descriptor < descriptorsNoted; ++descriptor)
+    if (openAtStart[descriptor] && leadsThere(descriptor)) return descriptor;
+  return std::nullopt;
+}
+
 std::optional<int> descriptorSpelledAs(const std::string& path) {
   if (const std::optional<int> descriptor = namedDescriptor(path)) return descriptor;
   const std::optional<std::string> resolved = withDirectoryResolved(path);
   if (!resolved) return std::nullopt;
-  const std::string ownFds = "/proc/" + std::to_string(::getpid()) + "/fd/";
-  if (resolved->starts_with(ownFds))
-    return namedDescriptor("/proc/self/fd/" + resolved->substr(ownFds.size()));
-  return namedDescriptor(*resolved);
+  const std::optional<ProcessDescriptorPath> inProcess = processDescriptorPath(*resolved);
+  if (!inProcess) return namedDescriptor(*resolved);
+  const std::optional<int> number = namedDescriptor("/proc/self/fd/" + inProcess->name);
+  if (inProcess->process == "/proc/" + std::to_string(::getpid())) return number;
+  return ownDescriptorOnTheSameFile(path, number.value_or(-1));
 }
 
 // Where a symbolic link leads, a relative target taken from the link's own
@@ -187,6 +233,20 @@ std::optional<int> descriptorReachedBy(std::string path) {
     path = std::move(*next);
   }
   return std::nullopt;
+}
+
+// Whether the path, or a link on the way, is a descriptor of some process
+// under /proc: what it leads to is that process's open file, to be written as
+// a shell's redirection writes it, never replaced by a rename.
+bool reachesProcessDescriptor(std::string path) {
+  for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
+    const std::optional<std::string> resolved = withDirectoryResolved(path);
+    if (resolved && processDescriptorPath(*resolved)) return true;
+    std::optional<std::string> next = linkTarget(path);
+    if (!next) return false;
+    path = std::move(*next);
+  }
+  return false;
 }
 
 // A rename replaces a symbolic link itself; the user means the file it points
@@ -244,6 +304,10 @@ OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
     openDescriptor(*descriptor);
     return;
   }
+  if (reachesProcessDescriptor(target_)) {
+    openDirect(O_TRUNC);
+    return;
+  }
   const std::optional<std::string> resolved = linkChainEnd(target_);
   if (!resolved) throw RenderError(failure("cannot write", target_, ELOOP));
   struct stat status {};
@@ -266,9 +330,9 @@ OutputFile::~OutputFile() {
   if (!published_) discard();
 }
 
-void OutputFile::openDirect() {
+void OutputFile::openDirect(int flags) {
   direct_ = true;
-  fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | flags);
   if (fd_ < 0) throw RenderError(failure("cannot write", target_, errno));
 }
 
@@ -276,6 +340,7 @@ void OutputFile::openDirect() {
 // descriptor itself open; it shares the position, so the output goes on where
 // the descriptor stood.
 void OutputFile::openDescriptor(int descriptor) {
+  if (!wasOpenAtStart(descriptor)) throw RenderError(failure("cannot write", target_, EBADF));
   const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) throw RenderError(failure("cannot write", target_, errno));
   if ((::fcntl(copy, F_GETFL) & O_ACCMODE) == O_RDONLY) {
@@ -461,6 +526,12 @@ bool namesSameFile(const std::string& a, const std::string& b) {
   const std::string endA = linkChainEnd(a).value_or(a), endB = linkChainEnd(b).value_or(b);
   return a == b || endA == endB || sameInode(endA, endB) ||
          (nameOf(endA) == nameOf(endB) && sameInode(directoryOf(endA), directoryOf(endB)));
+}
+
+void noteDescriptorsOpenAtStart() {
+  for (int descriptor = 0; descriptor < descriptorsNoted; ++descriptor)
+    openAtStart[descriptor] = ::fcntl(descriptor, F_GETFD) != -1;
+  openAtStartNoted = true;
 }
 
 void removeTemporaryOutputsOnSignal() {

@@ -21,7 +21,10 @@ namespace tilvera {
 //   present position, as a shell redirection means it: the file it leads to
 //   is neither truncated nor replaced, and what else went there stays;
 // - a target that exists and is neither a regular file nor a directory (a
-//   pipe, a device) is opened and written, not replaced.
+//   pipe, a device) is opened and written, not replaced;
+// - another process's descriptor (/proc/PID/fd/N) is written through the
+//   program's own descriptor on the same file where it has one, else opened
+//   and written (truncated, as by a shell's `>`), never replaced.
 // A file replaced keeps its permission bits; one its user may not write is refused.
 // A file that may be written but not replaced (its directory takes no new
 // file, it is a mount point, or it is another user's file in a sticky
@@ -57,7 +60,7 @@ class OutputFile {
   void publish();
 
  private:
-  void openDirect();
+  void openDirect(int flags = 0);
   void openDescriptor(int descriptor);
   void openTemporary(const std::optional<struct stat>& replaced);
   void openStaging(int directoryError);
@@ -87,6 +90,10 @@ class OutputFile {
 // Whether two output paths end up in one file, also for files that do not exist
 // yet ("x.png" and "./x.png"), where the second rename would silently replace the first.
 bool namesSameFile(const std::string& a, const std::string& b);
+
+// Notes which descriptors are open as the program starts, before it opens
+// any: only those can an output name as /dev/fd/N.
+void noteDescriptorsOpenAtStart();
 
 // Makes the terminating signals a run may get (SIGINT, SIGTERM, SIGHUP, SIGPIPE,
 // SIGQUIT, the alarms and CPU limit, SIGUSR1/2) remove the temporary files of

@@ -4,6 +4,7 @@
 
 int main(int argc, char* argv[]) {
   tilvera::reserveStandardDescriptors();
+  tilvera::noteDescriptorsOpenAtStart();
   tilvera::removeTemporaryOutputsOnSignal();
   return tilvera::renderMain(argc, argv, stdout, stderr);
 }

@@ -782,6 +782,7 @@ class StandardOutput : public ::testing::Test {
             "/dev/stdout",
             "/dev/fd/1",
             "/proc/self/fd/1",
+            "/proc/thread-self/fd/1",
             "//dev/stdout",
             "/dev/./stdout",
             "/dev/fd/../fd/1",
@@ -944,8 +945,39 @@ TEST_F(StandardOutput, ADescriptorThatCannotBeWrittenIsRefusedBeforeAnyTree) {
   const int out = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
   expectRefused(runOn({"--seed", "1", "--png", "/dev/fd/9"}, out),
                 "cannot write /dev/fd/9: Bad file descriptor");
+  // Nor one it was not given whose number the other output's temporary takes:
+  // the trace would end up inside the picture.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_addclose(&actions, 3);
+  posix_spawn_file_actions_addopen(&actions, 2, streams_.file("err").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int waitStatus = waitForProgram(spawnProgram(
+      {"--seed", "1", "--png", dir_.file("tree.png"), "--trace", "/dev/fd/3"}, actions));
   ::close(out);
+  EXPECT_TRUE(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 2);
+  EXPECT_EQ(readFile(streams_.file("err")),
+            "tilvera-render: cannot write /dev/fd/3: Bad file descriptor\n");
+  EXPECT_EQ(dir_.entries(), std::set<std::string>{"log"});
   EXPECT_TRUE(readFile(log).empty());
+}
+
+// Another process's descriptor on the file standard output leads to (the
+// shell's own /proc/$$/fd/1) is written through the program's standard
+// output, where the shell left it, not replaced.
+TEST_F(StandardOutput, AnotherProcesssDescriptorOnTheSameFileIsWrittenThrough) {
+  ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
+  const std::string log = dir_.write("log", "earlier line\n");
+  const int out = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const std::string name = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(out);
+  const ProgramRun run = runOn({"--seed", "1", "--trace", name}, out);
+  ::write(out, "later line\n", 11);
+  ::close(out);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(log) ==
+              "earlier line\n" + readFile(dir_.file("tree.trace")) + "later line\n");
+  EXPECT_EQ(dir_.entries(), (std::set<std::string>{"log", "tree.trace"}));
 }
 
 }  // namespace
