@@ -21,6 +21,8 @@ Dibuja árboles fractales al azar en una ventana, uno tras otro.
 Keys / Teclas:
   q, Q        quit                          Pulse Q para acabar.
   any other   pause until the next key      Otra para parar (y otra para seguir).
+              (a key that types a character; arrows, function keys and
+              modifiers alone do nothing)
 
   -h, --help  show this text and exit
   --version   show the version and exit
