@@ -285,6 +285,23 @@ bool stickyFolderRefusesRename(const std::string& path) {
          file.st_uid != user && folder.st_uid != user;
 }
 
+// A file mounted over (as a container binds one in) belongs to another mount
+// than its folder, and nothing can be renamed over it.
+bool isMountPoint(const std::string& path) {
+  struct statx file {};
+  struct statx folder {};
+  return ::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &file) == 0 &&
+         ::statx(AT_FDCWD, directoryOf(path).c_str(), 0, STATX_MNT_ID, &folder) == 0 &&
+         (file.stx_mask & folder.stx_mask & STATX_MNT_ID) != 0 &&
+         file.stx_mnt_id != folder.stx_mnt_id;
+}
+
+// What a look beforehand shows of a rename that will be refused; anything
+// else is found only by the rename itself.
+bool renameWillBeRefused(const std::string& path) {
+  return stickyFolderRefusesRename(path) || isMountPoint(path);
+}
+
 std::string temporaryDirectory() {
   const char* fromEnvironment = std::getenv("TMPDIR");
   return fromEnvironment && *fromEnvironment ? fromEnvironment : P_tmpdir;
@@ -442,7 +459,7 @@ void OutputFile::prepare() {
   if (!finished_) finish();
   if (direct_ || overwritten_ >= 0) return;
   if (staging_ >= 0) return claimRoomInTarget(staging_);
-  if (stickyFolderRefusesRename(destination_)) {
+  if (renameWillBeRefused(destination_)) {
     content_ = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
     if (content_ < 0) throw RenderError(failure("cannot write", target_, errno));
     claimRoomInTarget(content_);
@@ -452,8 +469,7 @@ void OutputFile::prepare() {
 void OutputFile::publish() {
   prepare();
   if (overwritten_ < 0 && !direct_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
-    // Refused for a reason no look beforehand shows (the target is a mount point):
-    // written in place after all.
+    // Refused for a reason no look beforehand showed: written in place after all.
     const int error = errno;
     content_ = replacingRefused(error) ? ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (content_ < 0) throw RenderError(failure("cannot write", target_, error));

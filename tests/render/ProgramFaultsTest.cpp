@@ -138,7 +138,7 @@ TEST(ProgramFaults, RunningOutOfUniformsNamesHowManyWereUsedAndLeavesTargetsAsTh
       runProgram({"--uniforms", uniforms, "--png", png, "--trace", dir.file("out.trace")});
   expectRefused(run, uniforms + ": ran out of numbers after the 7 it holds; tree 1 needed more");
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"u.txt", "out.png"}));
-  EXPECT_EQ(readFile(png), "old picture");
+  EXPECT_TRUE(readFile(png) == "old picture");
 }
 
 std::string unwritableDirectory(const ScratchDir& dir) {
@@ -549,6 +549,23 @@ TEST(ProgramFaults, AFileMountedOverIsOverwrittenInPlace) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(readFile(source) == readFile(dir.file("reference.png")));
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"source.png", "tree.png", "reference.png"}));
+
+  // Bound in from a full disk: the room is found missing before the trace,
+  // which a rename would have replaced first, is published.
+  const std::string small = dir.file("small");
+  ASSERT_EQ(::mkdir(small.c_str(), 0700), 0);
+  const Mount full("tmpfs", small, "tmpfs", 0, "size=64k");
+  ASSERT_TRUE(full.mounted());
+  writeFile(small + "/source.png", "old picture");
+  writeFile(small + "/filler", std::string(60 << 10, 'x'));
+  const std::string boundTarget = dir.write("bound.png", ""),
+                    trace = dir.write("tree.trace", "old trace");
+  const Mount boundFromFull(small + "/source.png", boundTarget, nullptr, MS_BIND);
+  ASSERT_TRUE(boundFromFull.mounted());
+  expectRefused(runProgram({"--seed", "5", "--trace", trace, "--png", boundTarget}),
+                "cannot write " + boundTarget + ": No space left on device");
+  EXPECT_TRUE(readFile(boundTarget) == "old picture");
+  EXPECT_TRUE(readFile(trace) == "old trace") << "the trace was replaced";
 }
 
 // An overwrite in place that finds no room fails before either output is
@@ -569,8 +586,8 @@ TEST(ProgramFaults, AnOverwriteInPlaceWithoutRoomLeavesBothOutputsAsTheyWere) {
   const ProgramRun run =
       runProgramAsUser({"--seed", "1", "--trees", "3", "--trace", trace, "--png", png});
   expectRefused(run, "cannot write " + png + ": No space left on device");
-  EXPECT_EQ(readFile(png), "old picture");
-  EXPECT_EQ(readFile(trace), "old trace");
+  EXPECT_TRUE(readFile(png) == "old picture");
+  EXPECT_TRUE(readFile(trace) == "old trace") << "the trace was replaced";
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"small", "tree.trace"}));
 }
 
