@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bitset>
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <string_view>
 
 #include "render/OpenFile.h"
@@ -171,11 +171,32 @@ struct ProcessDescriptorPath {
   std::string name;
 };
 
-std::optional<ProcessDescriptorPath> processDescriptorPath(const std::string& resolved) {
-  static const std::regex pattern("^(/proc/[0-9]+)(/task/[0-9]+)?/fd/([^/]+)$");
-  std::smatch found;
-  if (!std::regex_match(resolved, found, pattern)) return std::nullopt;
-  return ProcessDescriptorPath{found[1].str(), found[3].str()};
+bool allDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Read by hand: a pattern matcher recursing once a character would overflow
+// the stack on a name of some thousands of them.
+std::optional<ProcessDescriptorPath> processDescriptorPath(std::string_view resolved) {
+  constexpr std::string_view proc = "/proc/", task = "/task/", fd = "/fd/";
+  if (!resolved.starts_with(proc)) return std::nullopt;
+  const auto processEnd = resolved.find('/', proc.size());
+  if (processEnd == std::string_view::npos ||
+      !allDigits(resolved.substr(proc.size(), processEnd - proc.size())))
+    return std::nullopt;
+  std::string_view rest = resolved.substr(processEnd);
+  if (rest.starts_with(task)) {
+    const auto threadEnd = rest.find('/', task.size());
+    if (threadEnd == std::string_view::npos ||
+        !allDigits(rest.substr(task.size(), threadEnd - task.size())))
+      return std::nullopt;
+    rest = rest.substr(threadEnd);
+  }
+  if (!rest.starts_with(fd)) return std::nullopt;
+  const std::string_view name = rest.substr(fd.size());
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  return ProcessDescriptorPath{std::string(resolved.substr(0, processEnd)), std::string(name)};
 }
 
 // Another process's descriptor (the shell's /proc/$$/fd/1) leads to a file or
@@ -222,12 +243,18 @@ std::optional<std::string> linkTarget(const std::string& path) {
              : path.substr(0, slash + 1) + std::string(link);
 }
 
+bool isProcessDescriptor(const std::string& path) {
+  const std::optional<std::string> resolved = withDirectoryResolved(path);
+  return resolved && processDescriptorPath(*resolved);
+}
+
 // Whether the path, or a link on the way to the file it leads to, names one of
-// the process's own descriptors. The chain stops there, before the descriptor's
-// own link, which leads to whatever file happens to be behind it.
+// the process's own descriptors. The chain stops at any process's descriptor,
+// before its own link, which leads to whatever file happens to be behind it.
 std::optional<int> descriptorReachedBy(std::string path) {
   for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
     if (const std::optional<int> descriptor = descriptorSpelledAs(path)) return descriptor;
+    if (isProcessDescriptor(path)) return std::nullopt;
     std::optional<std::string> next = linkTarget(path);
     if (!next) return std::nullopt;
     path = std::move(*next);
@@ -240,8 +267,7 @@ std::optional<int> descriptorReachedBy(std::string path) {
 // a shell's redirection writes it, never replaced by a rename.
 bool reachesProcessDescriptor(std::string path) {
   for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
-    const std::optional<std::string> resolved = withDirectoryResolved(path);
-    if (resolved && processDescriptorPath(*resolved)) return true;
+    if (isProcessDescriptor(path)) return true;
     std::optional<std::string> next = linkTarget(path);
     if (!next) return false;
     path = std::move(*next);
@@ -397,28 +423,45 @@ void OutputFile::openStaging(int directoryError) {
   {
     const CleanupSignalsHeld held;
     fd_ = ::mkstemp(pattern.data());
-    if (fd_ >= 0) ::unlink(pattern.c_str());
+    if (fd_ >= 0 && ::unlink(pattern.c_str()) != 0) {
+      const int error = errno;
+      ::close(fd_);
+      fd_ = -1;
+      errno = error;
+    }
   }
   if (fd_ >= 0) staging_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   if (staging_ < 0) {
+    const int stagingError = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     throw RenderError(failure("cannot write", target_, directoryError) +
                       " (its folder takes no new file, and " +
-                      failure("the content cannot wait in", directory, errno) + ")");
+                      failure("the content cannot wait in", directory, stagingError) + ")");
   }
   stagingDirectory_ = directory;
 }
 
 // Opens the target of an overwrite in place and claims the room for the whole
 // content, so that a full disk is found before any output is published and
-// before a byte of the old content is lost.
+// before a byte of the old content is lost. The room is claimed without
+// growing the file: should the run fail after all, the file is as it was.
+// Not opened at all unless it is still a regular file: a pipe put there
+// meanwhile would block the run.
 void OutputFile::claimRoomInTarget(int content) {
   struct stat status {};
   if (::fstat(content, &status) != 0) throw RenderError(failure("cannot write", target_, errno));
-  overwritten_ = ::open(destination_.c_str(), O_WRONLY | O_CLOEXEC);
-  if (overwritten_ < 0) throw RenderError(failure("cannot write", target_, errno));
-  if (status.st_size > 0 && ::fallocate(overwritten_, 0, 0, status.st_size) != 0 &&
+  const int target = ::open(destination_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (target < 0) throw RenderError(failure("cannot write", target_, errno));
+  OpenFile opened(target);
+  struct stat old {};
+  if (::fstat(target, &old) != 0) throw RenderError(failure("cannot write", target_, errno));
+  if (!S_ISREG(old.st_mode)) throw RenderError(target_ + ": is no longer a regular file");
+  if (status.st_size > 0 && ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, status.st_size) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
     throw RenderError(failure("cannot write", target_, errno));
+  overwritten_ = opened.release();
+  overwrittenSize_ = old.st_size;
 }
 
 // The file keeps its owner and mode, being the same file. A signal that comes
@@ -484,6 +527,12 @@ void OutputFile::publish() {
   published_ = true;
 }
 
+void publishTogether(std::initializer_list<OutputFile*> outputs) {
+  const CleanupSignalsHeld held;
+  for (OutputFile* output : outputs)
+    if (output != nullptr) output->publish();
+}
+
 void OutputFile::closeInPlaceFiles() noexcept {
   for (int* fd : {&staging_, &content_, &overwritten_}) {
     if (*fd >= 0) ::close(*fd);
@@ -529,6 +578,8 @@ void OutputFile::discard() noexcept {
     std::fclose(stream_);
   }
   if (fd_ >= 0) ::close(fd_);
+  // Room claimed past the end of the old content is given back.
+  if (overwritten_ >= 0) ::ftruncate(overwritten_, overwrittenSize_);
   closeInPlaceFiles();
   stream_ = nullptr;
   fd_ = -1;

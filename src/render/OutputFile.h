@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,7 @@ class OutputFile {
   int staging_ = -1;
   int content_ = -1;
   int overwritten_ = -1;
+  off_t overwrittenSize_ = 0;
   std::string stagingDirectory_;
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;
@@ -90,6 +92,11 @@ class OutputFile {
 // Whether two output paths end up in one file, also for files that do not exist
 // yet ("x.png" and "./x.png"), where the second rename would silently replace the first.
 bool namesSameFile(const std::string& a, const std::string& b);
+
+// Publishes the outputs given (null ones skipped) in turn, with the signals
+// that would end the run held till all are published: a signal between two
+// would leave one output new and the other old.
+void publishTogether(std::initializer_list<OutputFile*> outputs);
 
 // Notes which descriptors are open as the program starts, before it opens
 // any: only those can an output name as /dev/fd/N.

@@ -115,8 +115,7 @@ void runRender(const RenderOptions& options, std::FILE* diagnostics) {
   finishOutputs(png, trace);
   if (trace) trace->prepare();
   if (png) png->prepare();
-  if (trace) trace->publish();
-  if (png) png->publish();
+  publishTogether({trace ? &*trace : nullptr, png ? &*png : nullptr});
 }
 
 }  // namespace tilvera

@@ -199,8 +199,9 @@ std::vector<float> readUniformsFile(const std::string& source) {
   // stands, so that closing the file leaves the descriptor itself open.
   const OpenFile file(source == "-" ? ::fcntl(0, F_DUPFD_CLOEXEC, 0)
                                     : ::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  const int openError = errno;
   const std::string path = uniformsSourceName(source);
-  if (file.fd() < 0) throw RenderError(systemError(path, "cannot open", errno));
+  if (file.fd() < 0) throw RenderError(systemError(path, "cannot open", openError));
   struct stat status {};
   if (::fstat(file.fd(), &status) != 0) throw RenderError(systemError(path, "cannot read", errno));
   if (S_ISDIR(status.st_mode)) throw RenderError(path + ": is a directory, not a uniforms file");

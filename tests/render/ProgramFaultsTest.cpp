@@ -177,6 +177,7 @@ TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
       {{"--png", dir.file("out.png"), "--trace", dir.file("folder/../out.png")},
        "--png and --trace name the same file"},
       {{"--png", "-", "--trace", "-"}, "--png and --trace name the same file standard output"},
+      {{"--png", "/dev/fd/" + std::string(100000, '1')}, "File name too long"},
       // A good output next to a bad one is not written either.
       {{"--trace", dir.file("good.trace"), "--png", folder}, "is a directory"},
   };
@@ -325,11 +326,12 @@ std::string readableCopy(const ScratchDir& dir, const std::string& source,
 
 // This process's environment, but with the leak checker's suppressions, if
 // any, read from a copy in `dir`: the original may lie where that user may not look.
-std::vector<std::string> environmentForUser(const ScratchDir& dir) {
+std::vector<std::string> environmentForUser(const ScratchDir& dir, const std::string& tmpdir) {
   static const std::regex suppressions("suppressions=([^:]+)");
-  std::vector<std::string> variables;
+  std::vector<std::string> variables{"TMPDIR=" + tmpdir};
   for (char** variable = environ; *variable; ++variable) {
     std::string text = *variable;
+    if (text.starts_with("TMPDIR=")) continue;
     std::smatch found;
     if (text.starts_with("LSAN_OPTIONS=") && std::regex_search(text, found, suppressions)) {
       const auto at = found.position(1), length = found.length(1);
@@ -350,10 +352,14 @@ std::vector<char*> pointersTo(std::vector<std::string>& words) {
 // Runs the program under an ordinary user's ids, so that permission bits bind
 // it even when the tests run as root (who may write anything). That user may
 // not reach the build tree (a checkout under /root), so it runs a copy of the
-// program from a directory open to all.
-ProgramRun runProgramAsUser(const std::vector<std::string>& arguments) {
+// program from a directory open to all. Its temporary directory is `tmpdir`,
+// or else one it may write, whatever the caller's is.
+ProgramRun runProgramAsUser(const std::vector<std::string>& arguments,
+                            const std::string& tmpdir = "") {
   if (::geteuid() != 0) return runProgram(arguments);
-  const ScratchDir streams, bin;
+  const ScratchDir streams, bin, temporaries;
+  std::filesystem::permissions(temporaries.file(""),
+                               std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
   std::filesystem::permissions(bin.file(""), std::filesystem::perms::owner_all |
                                                  std::filesystem::perms::group_exec |
                                                  std::filesystem::perms::others_exec);
@@ -361,7 +367,8 @@ ProgramRun runProgramAsUser(const std::vector<std::string>& arguments) {
   const std::string outPath = streams.file("stdout"), errPath = streams.file("stderr");
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> variables = environmentForUser(bin);
+  std::vector<std::string> variables =
+      environmentForUser(bin, tmpdir.empty() ? temporaries.file("") : tmpdir);
   const std::vector<char*> argv = pointersTo(words), envp = pointersTo(variables);
   const uid_t nobody = 65534;
   const pid_t pid = ::fork();
@@ -506,9 +513,7 @@ TEST(ProgramFaults, AFileThatMayBeWrittenButNotReplacedIsOverwrittenInPlace) {
   // With nowhere for the content to wait either, the message says so.
   const std::string kept = locked.write("kept.png", "old");
   ASSERT_EQ(::chmod(kept.c_str(), 0666), 0);
-  ::setenv("TMPDIR", locked.file("").c_str(), 1);
-  const ProgramRun nowhere = runProgramAsUser({"--seed", "5", "--png", kept});
-  ::unsetenv("TMPDIR");
+  const ProgramRun nowhere = runProgramAsUser({"--seed", "5", "--png", kept}, locked.file(""));
   expectRefused(nowhere, "cannot write " + kept +
                              ": Permission denied (its folder takes no new file, and the content "
                              "cannot wait in " +
@@ -555,17 +560,27 @@ TEST(ProgramFaults, AFileMountedOverIsOverwrittenInPlace) {
   const std::string small = dir.file("small");
   ASSERT_EQ(::mkdir(small.c_str(), 0700), 0);
   const Mount full("tmpfs", small, "tmpfs", 0, "size=64k");
-  ASSERT_TRUE(full.mounted());
+  if (!full.mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
   writeFile(small + "/source.png", "old picture");
   writeFile(small + "/filler", std::string(60 << 10, 'x'));
   const std::string boundTarget = dir.write("bound.png", ""),
-                    trace = dir.write("tree.trace", "old trace");
+                    trace = dir.write("tree.trace", "old trace"),
+                    boundTrace = dir.write("bound.trace", "");
   const Mount boundFromFull(small + "/source.png", boundTarget, nullptr, MS_BIND);
   ASSERT_TRUE(boundFromFull.mounted());
   expectRefused(runProgram({"--seed", "5", "--trace", trace, "--png", boundTarget}),
                 "cannot write " + boundTarget + ": No space left on device");
   EXPECT_TRUE(readFile(boundTarget) == "old picture");
   EXPECT_TRUE(readFile(trace) == "old trace") << "the trace was replaced";
+
+  // A trace itself written in place, its room claimed first, is not grown by
+  // that claim when the picture then fails.
+  const Mount boundTraceMount(trace, boundTrace, nullptr, MS_BIND);
+  ASSERT_TRUE(boundTraceMount.mounted());
+  expectRefused(runProgram({"--seed", "5", "--trace", boundTrace, "--png", boundTarget}),
+                "cannot write " + boundTarget + ": No space left on device");
+  EXPECT_TRUE(readFile(trace) == "old trace")
+      << "the trace is " << readFile(trace).size() << " bytes long";
 }
 
 // An overwrite in place that finds no room fails before either output is
@@ -708,6 +723,38 @@ TEST(ProgramFaults, ASignalAsTheTemporaryIsCreatedLeavesNothingBehind) {
     ::setenv("ASAN_OPTIONS", asanOptions->c_str(), 1);
   else
     ::unsetenv("ASAN_OPTIONS");
+}
+
+// A signal that comes once the trace is published and the picture not yet
+// waits till both are: the run dies of it with both outputs new, never with
+// one new and the other old.
+TEST(ProgramFaults, ASignalBetweenTheTwoPublishesWaitsForBoth) {
+  const ScratchDir reference, dir, streams;
+  ASSERT_EQ(runProgram({"--seed", "1", "--png", reference.file("tree.png"), "--trace",
+                        reference.file("tree.trace")})
+                .status,
+            0);
+  const std::string png = dir.write("tree.png", "old picture"),
+                    trace = dir.write("tree.trace", "old trace");
+  const char* const given = std::getenv("ASAN_OPTIONS");
+  const std::optional<std::string> asanOptions =
+      given ? std::optional<std::string>(given) : std::nullopt;
+  ::setenv("ASAN_OPTIONS", (asanOptions.value_or("") + ":verify_asan_link_order=0").c_str(), 1);
+  ::setenv("LD_PRELOAD", TILVERA_SIGNAL_AFTER_RENAME, 1);
+  ::setenv("SIGNAL_AFTER_RENAME_IN", dir.file("").c_str(), 1);
+  const int waitStatus = waitForProgram(startProgram(
+      {"--seed", "1", "--png", png, "--trace", trace}, streams.file("out"), streams.file("err")));
+  ::unsetenv("SIGNAL_AFTER_RENAME_IN");
+  ::unsetenv("LD_PRELOAD");
+  if (asanOptions)
+    ::setenv("ASAN_OPTIONS", asanOptions->c_str(), 1);
+  else
+    ::unsetenv("ASAN_OPTIONS");
+  EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGTERM)
+      << readFile(streams.file("err"));
+  EXPECT_TRUE(readFile(trace) == readFile(reference.file("tree.trace")));
+  EXPECT_TRUE(readFile(png) == readFile(reference.file("tree.png"))) << "only the trace is new";
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"tree.png", "tree.trace"}));
 }
 
 // Past a file size limit (ulimit -f) the write fails and says so, as any other
