@@ -15,7 +15,7 @@ void leavePlacementToX11WindowManager(SDL_Window* window) {
   if (hints == nullptr) return;
   long supplied = 0;
   if (XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied) != 0) {
-    hints->flags &= ~(USPosition | PPosition);
+    hints->flags &= ~USPosition;
     XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
   }
   XFree(hints);
