@@ -606,6 +606,42 @@ TEST(ProgramFaults, AnOverwriteInPlaceWithoutRoomLeavesBothOutputsAsTheyWere) {
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"small", "tree.trace"}));
 }
 
+// An environment variable set for the programs a test starts, and put back
+// as the test found it at the end.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* given = std::getenv(name)) before_ = given;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (before_)
+      ::setenv(name_, before_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+// A library preloaded into the programs a test starts. A sanitizer build wants
+// its runtime loaded first; here it is second, harmlessly.
+class Preloaded {
+ public:
+  explicit Preloaded(const char* library)
+      : asanOptions_("ASAN_OPTIONS",
+                     std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+                         ":verify_asan_link_order=0"),
+        preload_("LD_PRELOAD", library) {}
+
+ private:
+  ScopedVariable asanOptions_, preload_;
+};
+
 // Memory that runs out ends the run like any other fault: one line, status 2,
 // and no temporary left behind. The stream buffers are what cannot be had.
 TEST(ProgramFaults, MemoryThatRunsOutIsReportedAndLeavesNothing) {
@@ -613,10 +649,10 @@ TEST(ProgramFaults, MemoryThatRunsOutIsReportedAndLeavesNothing) {
   GTEST_SKIP() << "the sanitizer's allocator takes the place of the one preloaded";
 #endif
   const ScratchDir dir;
-  ::setenv("LD_PRELOAD", TILVERA_NO_MEMORY_FOR_BUFFERS, 1);
-  const ProgramRun run =
-      runProgram({"--seed", "1", "--png", dir.file("t.png"), "--trace", dir.file("t.trace")});
-  ::unsetenv("LD_PRELOAD");
+  const ProgramRun run = [&] {
+    const Preloaded noMemory(TILVERA_NO_MEMORY_FOR_BUFFERS);
+    return runProgram({"--seed", "1", "--png", dir.file("t.png"), "--trace", dir.file("t.trace")});
+  }();
   expectRefused(run, "tilvera-render: out of memory");
   EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
   EXPECT_TRUE(dir.entries().empty());
@@ -701,15 +737,10 @@ TEST(ProgramFaults, AnInterruptedRunLeavesNoTemporaryFileBehind) {
 // A signal that comes the moment a temporary is created, before the program
 // has noted it as one to remove, still removes it: the signals wait until then.
 TEST(ProgramFaults, ASignalAsTheTemporaryIsCreatedLeavesNothingBehind) {
-  const char* const given = std::getenv("ASAN_OPTIONS");
-  const std::optional<std::string> asanOptions =
-      given ? std::optional<std::string>(given) : std::nullopt;
-  // A sanitizer build wants its runtime loaded first; here it is second, harmlessly.
-  ::setenv("ASAN_OPTIONS", (asanOptions.value_or("") + ":verify_asan_link_order=0").c_str(), 1);
-  ::setenv("LD_PRELOAD", TILVERA_SIGNAL_AFTER_MKSTEMP, 1);
+  const Preloaded signalAfterMkstemp(TILVERA_SIGNAL_AFTER_MKSTEMP);
   for (const char* option : {"--trace", "--png"}) {
     const ScratchDir dir, streams;
-    ::setenv("SIGNAL_AFTER_MKSTEMP_IN", dir.file("").c_str(), 1);
+    const ScopedVariable folder("SIGNAL_AFTER_MKSTEMP_IN", dir.file(""));
     const pid_t pid = startProgram({"--seed", "1", option, dir.file("out")}, streams.file("out"),
                                    streams.file("err"));
     const int waitStatus = waitForProgram(pid);
@@ -717,12 +748,6 @@ TEST(ProgramFaults, ASignalAsTheTemporaryIsCreatedLeavesNothingBehind) {
         << option << ": " << readFile(streams.file("err"));
     EXPECT_TRUE(dir.entries().empty()) << option;
   }
-  ::unsetenv("SIGNAL_AFTER_MKSTEMP_IN");
-  ::unsetenv("LD_PRELOAD");
-  if (asanOptions)
-    ::setenv("ASAN_OPTIONS", asanOptions->c_str(), 1);
-  else
-    ::unsetenv("ASAN_OPTIONS");
 }
 
 // A signal that comes once the trace is published and the picture not yet
@@ -736,20 +761,12 @@ TEST(ProgramFaults, ASignalBetweenTheTwoPublishesWaitsForBoth) {
             0);
   const std::string png = dir.write("tree.png", "old picture"),
                     trace = dir.write("tree.trace", "old trace");
-  const char* const given = std::getenv("ASAN_OPTIONS");
-  const std::optional<std::string> asanOptions =
-      given ? std::optional<std::string>(given) : std::nullopt;
-  ::setenv("ASAN_OPTIONS", (asanOptions.value_or("") + ":verify_asan_link_order=0").c_str(), 1);
-  ::setenv("LD_PRELOAD", TILVERA_SIGNAL_AFTER_RENAME, 1);
-  ::setenv("SIGNAL_AFTER_RENAME_IN", dir.file("").c_str(), 1);
-  const int waitStatus = waitForProgram(startProgram(
-      {"--seed", "1", "--png", png, "--trace", trace}, streams.file("out"), streams.file("err")));
-  ::unsetenv("SIGNAL_AFTER_RENAME_IN");
-  ::unsetenv("LD_PRELOAD");
-  if (asanOptions)
-    ::setenv("ASAN_OPTIONS", asanOptions->c_str(), 1);
-  else
-    ::unsetenv("ASAN_OPTIONS");
+  const int waitStatus = [&] {
+    const Preloaded signalAfterRename(TILVERA_SIGNAL_AFTER_RENAME);
+    const ScopedVariable folder("SIGNAL_AFTER_RENAME_IN", dir.file(""));
+    return waitForProgram(startProgram({"--seed", "1", "--png", png, "--trace", trace},
+                                       streams.file("out"), streams.file("err")));
+  }();
   EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGTERM)
       << readFile(streams.file("err"));
   EXPECT_TRUE(readFile(trace) == readFile(reference.file("tree.trace")));
