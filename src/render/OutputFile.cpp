@@ -248,31 +248,25 @@ bool isProcessDescriptor(const std::string& path) {
   return resolved && processDescriptorPath(*resolved);
 }
 
-// Whether the path, or a link on the way to the file it leads to, names one of
-// the process's own descriptors. The chain stops at any process's descriptor,
-// before its own link, which leads to whatever file happens to be behind it.
-std::optional<int> descriptorReachedBy(std::string path) {
-  for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
-    if (const std::optional<int> descriptor = descriptorSpelledAs(path)) return descriptor;
-    if (isProcessDescriptor(path)) return std::nullopt;
-    std::optional<std::string> next = linkTarget(path);
-    if (!next) return std::nullopt;
-    path = std::move(*next);
-  }
-  return std::nullopt;
-}
+// What the path, or a link on the way to the file it leads to, names first:
+// one of the program's own descriptors, or a descriptor of another process,
+// whose open file is to be written as a shell's redirection writes it, never
+// replaced by a rename. The chain stops at either, before the descriptor's own
+// link, which leads to whatever file happens to be behind it.
+struct DescriptorReached {
+  std::optional<int> own;
+  bool another = false;
+};
 
-// Whether the path, or a link on the way, is a descriptor of some process
-// under /proc: what it leads to is that process's open file, to be written as
-// a shell's redirection writes it, never replaced by a rename.
-bool reachesProcessDescriptor(std::string path) {
+DescriptorReached descriptorReachedBy(std::string path) {
   for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
-    if (isProcessDescriptor(path)) return true;
+    if (const std::optional<int> descriptor = descriptorSpelledAs(path)) return {descriptor};
+    if (isProcessDescriptor(path)) return {std::nullopt, true};
     std::optional<std::string> next = linkTarget(path);
-    if (!next) return false;
+    if (!next) return {};
     path = std::move(*next);
   }
-  return false;
+  return {};
 }
 
 // A rename replaces a symbolic link itself; the user means the file it points
@@ -343,11 +337,10 @@ OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
     openDescriptor(1);
     return;
   }
-  if (const std::optional<int> descriptor = descriptorReachedBy(target_)) {
-    openDescriptor(*descriptor);
+  if (const DescriptorReached reached = descriptorReachedBy(target_); reached.own) {
+    openDescriptor(*reached.own);
     return;
-  }
-  if (reachesProcessDescriptor(target_)) {
+  } else if (reached.another) {
     openDirect(O_TRUNC);
     return;
   }
