@@ -5,20 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <bitset>
 #include <cerrno>
-#include <charconv>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "render/DescriptorPaths.h"
 #include "render/OpenFile.h"
+#include "render/PathNames.h"
+#include "render/PendingTemporaries.h"
+#include "render/RenameRefusal.h"
 #include "render/RenderError.h"
 
 namespace tilvera {
@@ -27,54 +25,6 @@ namespace {
 
 // A trace of a large tree runs to megabytes; a large buffer keeps it to a few writes a tree.
 constexpr std::size_t streamBufferBytes = std::size_t{1} << 20;
-
-// Temporary files not yet published or removed, visible to the signal handler.
-std::array<std::atomic<const char*>, 4> pendingTemporaries{};
-
-void remember(const char* path) {
-  for (auto& slot : pendingTemporaries) {
-    const char* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, path)) return;
-  }
-}
-
-void forget(const char* path) {
-  for (auto& slot : pendingTemporaries) {
-    const char* expected = path;
-    if (slot.compare_exchange_strong(expected, nullptr)) return;
-  }
-}
-
-// The signals that end a run and take its temporaries with them. SIGPIPE too:
-// a trace piped into a reader that stops early (head) ends the run that way,
-// and a PNG not yet published must not stay behind.
-constexpr std::array cleanupSignals{SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGQUIT, SIGALRM,
-                                    SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
-
-// Holds those signals back while it lives: one that comes between a temporary's
-// creation and its being remembered then waits, and removes it after all.
-class CleanupSignalsHeld {
- public:
-  CleanupSignalsHeld() {
-    sigset_t held;
-    ::sigemptyset(&held);
-    for (int signalNumber : cleanupSignals) ::sigaddset(&held, signalNumber);
-    ::sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~CleanupSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
-  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-extern "C" void removeTemporariesAndDie(int signalNumber) {
-  for (auto& slot : pendingTemporaries)
-    if (const char* path = slot.load()) ::unlink(path);
-  std::signal(signalNumber, SIG_DFL);
-  std::raise(signalNumber);
-}
 
 std::string failure(const char* doing, const std::string& path, int error) {
   return std::string(doing) + " " + path + ": " + std::strerror(error);
@@ -110,216 +60,6 @@ void giveOwnerAndMode(int fd, const std::optional<struct stat>& replaced) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-}
-
-// The descriptor a path names when it is one of the process's own: opened
-// anew by that path, a regular file behind it would be truncated, or replaced
-// by the rename, and lose what the shell or the rest of a pipeline wrote there.
-std::optional<int> namedDescriptor(std::string_view path) {
-  if (path == "/dev/stdin") return 0;
-  if (path == "/dev/stdout") return 1;
-  if (path == "/dev/stderr") return 2;
-  for (std::string_view directory : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (!path.starts_with(directory)) continue;
-    const std::string_view number = path.substr(directory.size());
-    int descriptor = -1;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), descriptor);
-    if (error == std::errc{} && end == number.data() + number.size() && !number.empty() &&
-        number.front() != '-')
-      return descriptor;
-  }
-  return std::nullopt;
-}
-
-// As many links in a row as the kernel follows before it gives up with ELOOP.
-constexpr int maxLinksFollowed = 40;
-
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-std::string nameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
-
-// The path with its directory resolved, so that other spellings of a
-// descriptor's name (//dev/stdout, /dev/./stdout, ../../dev/fd/1) read as the
-// usual one; /dev/fd itself resolves to /proc/<this process>/fd.
-std::optional<std::string> withDirectoryResolved(const std::string& path) {
-  std::array<char, PATH_MAX> resolved{};
-  if (::realpath(directoryOf(path).c_str(), resolved.data()) == nullptr) return std::nullopt;
-  return std::string(resolved.data()) + "/" + nameOf(path);
-}
-
-// The descriptors open when the program started, the only ones a user can
-// mean by /dev/fd/N: a temporary the program made itself may since have taken
-// the number of one that was closed, and an output would be written into it.
-constexpr int descriptorsNoted = 1024;
-std::bitset<descriptorsNoted> openAtStart;
-bool openAtStartNoted = false;
-
-bool wasOpenAtStart(int descriptor) {
-  return !openAtStartNoted || descriptor >= descriptorsNoted || openAtStart[descriptor];
-}
-
-// A descriptor folder of a process (/proc/PID/fd/N or /proc/PID/task/TID/fd/N,
-// thread-self and self resolved to numbers): the process part, and the name N.
-struct ProcessDescriptorPath {
-  std::string process;
-  std::string name;
-};
-
-bool allDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Read by hand: a pattern matcher recursing once a character would overflow
-// the stack on a name of some thousands of them.
-std::optional<ProcessDescriptorPath> processDescriptorPath(std::string_view resolved) {
-  constexpr std::string_view proc = "/proc/", task = "/task/", fd = "/fd/";
-  if (!resolved.starts_with(proc)) return std::nullopt;
-  const auto processEnd = resolved.find('/', proc.size());
-  if (processEnd == std::string_view::npos ||
-      !allDigits(resolved.substr(proc.size(), processEnd - proc.size())))
-    return std::nullopt;
-  std::string_view rest = resolved.substr(processEnd);
-  if (rest.starts_with(task)) {
-    const auto threadEnd = rest.find('/', task.size());
-    if (threadEnd == std::string_view::npos ||
-        !allDigits(rest.substr(task.size(), threadEnd - task.size())))
-      return std::nullopt;
-    rest = rest.substr(threadEnd);
-  }
-  if (!rest.starts_with(fd)) return std::nullopt;
-  const std::string_view name = rest.substr(fd.size());
-  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
-  return ProcessDescriptorPath{std::string(resolved.substr(0, processEnd)), std::string(name)};
-}
-
-// Another process's descriptor (the shell's /proc/$$/fd/1) leads to a file or
-// pipe; where one of this program's own descriptors leads there too, the
-// output goes through that one, its number first, as if it had been named.
-std::optional<int> ownDescriptorOnTheSameFile(const std::string& path, int sameNumber) {
-  struct stat wanted {};
-  if (::stat(path.c_str(), &wanted) != 0) return std::nullopt;
-  const auto leadsThere = [&wanted](int descriptor) {
-    struct stat status {};
-    return wasOpenAtStart(descriptor) && ::fstat(descriptor, &status) == 0 &&
-           status.st_dev == wanted.st_dev && status.st_ino == wanted.st_ino &&
-           (::fcntl(descriptor, F_GETFL) & O_ACCMODE) != O_RDONLY;
-  };
-  if (sameNumber >= 0 && leadsThere(sameNumber)) return sameNumber;
-  for (int descriptor = 0; descriptor < descriptorsNoted; ++descriptor)
-    if (openAtStart[descriptor] && leadsThere(descriptor)) return descriptor;
-  return std::nullopt;
-}
-
-std::optional<int> descriptorSpelledAs(const std::string& path) {
-  if (const std::optional<int> descriptor = namedDescriptor(path)) return descriptor;
-  const std::optional<std::string> resolved = withDirectoryResolved(path);
-  if (!resolved) return std::nullopt;
-  const std::optional<ProcessDescriptorPath> inProcess = processDescriptorPath(*resolved);
-  if (!inProcess) return namedDescriptor(*resolved);
-  const std::optional<int> number = namedDescriptor("/proc/self/fd/" + inProcess->name);
-  if (inProcess->process == "/proc/" + std::to_string(::getpid())) return number;
-  return ownDescriptorOnTheSameFile(path, number.value_or(-1));
-}
-
-// Where a symbolic link leads, a relative target taken from the link's own
-// directory; nothing when the path is no link (or one that cannot be read).
-std::optional<std::string> linkTarget(const std::string& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;
-  std::array<char, PATH_MAX> target{};
-  const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-  if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return std::nullopt;
-  const std::string_view link(target.data(), static_cast<std::size_t>(length));
-  const auto slash = path.rfind('/');
-  return link.front() == '/' || slash == std::string::npos
-             ? std::string(link)
-             : path.substr(0, slash + 1) + std::string(link);
-}
-
-bool isProcessDescriptor(const std::string& path) {
-  const std::optional<std::string> resolved = withDirectoryResolved(path);
-  return resolved && processDescriptorPath(*resolved);
-}
-
-// What the path, or a link on the way to the file it leads to, names first:
-// one of the program's own descriptors, or a descriptor of another process,
-// whose open file is to be written as a shell's redirection writes it, never
-// replaced by a rename. The chain stops at either, before the descriptor's own
-// link, which leads to whatever file happens to be behind it.
-struct DescriptorReached {
-  std::optional<int> own;
-  bool another = false;
-};
-
-DescriptorReached descriptorReachedBy(std::string path) {
-  for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
-    if (const std::optional<int> descriptor = descriptorSpelledAs(path)) return {descriptor};
-    if (isProcessDescriptor(path)) return {std::nullopt, true};
-    std::optional<std::string> next = linkTarget(path);
-    if (!next) return {};
-    path = std::move(*next);
-  }
-  return {};
-}
-
-// A rename replaces a symbolic link itself; the user means the file it points
-// to, even one that does not exist yet. Empty for a chain too long to follow (a loop).
-std::optional<std::string> linkChainEnd(std::string path) {
-  for (int followed = 0;; ++followed) {
-    std::optional<std::string> next = linkTarget(path);
-    if (!next) return path;
-    if (followed == maxLinksFollowed) return std::nullopt;
-    path = std::move(*next);
-  }
-}
-
-bool sameInode(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// The ways a rename refuses to replace a file that may still be written: a
-// mount point (EBUSY), another user's file in a sticky directory (EPERM), a
-// file bound in from another file system (EXDEV).
-bool replacingRefused(int error) {
-  return error == EBUSY || error == EPERM || error == EXDEV;
-}
-
-// Another user's file in a sticky folder (as /tmp) may be written but not
-// replaced, unless the folder is this user's; root may do either.
-bool stickyFolderRefusesRename(const std::string& path) {
-  const uid_t user = ::geteuid();
-  struct stat file {};
-  struct stat folder {};
-  return user != 0 && ::stat(path.c_str(), &file) == 0 &&
-         ::stat(directoryOf(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-         file.st_uid != user && folder.st_uid != user;
-}
-
-// A file mounted over (as a container binds one in) belongs to another mount
-// than its folder, and nothing can be renamed over it.
-bool isMountPoint(const std::string& path) {
-  struct statx file {};
-  struct statx folder {};
-  return ::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &file) == 0 &&
-         ::statx(AT_FDCWD, directoryOf(path).c_str(), 0, STATX_MNT_ID, &folder) == 0 &&
-         (file.stx_mask & folder.stx_mask & STATX_MNT_ID) != 0 &&
-         file.stx_mnt_id != folder.stx_mnt_id;
-}
-
-// What a look beforehand shows of a rename that will be refused; anything
-// else is found only by the rename itself.
-bool renameWillBeRefused(const std::string& path) {
-  return stickyFolderRefusesRename(path) || isMountPoint(path);
 }
 
 std::string temporaryDirectory() {
@@ -395,7 +135,7 @@ void OutputFile::openTemporary(const std::optional<struct stat>& replaced) {
   {
     const CleanupSignalsHeld held;
     fd_ = ::mkstemp(temporary_.data());
-    if (fd_ >= 0) remember(temporary_.c_str());
+    if (fd_ >= 0) rememberTemporary(temporary_.c_str());
   }
   if (fd_ < 0) {
     // A directory that takes no new file may still hold a file this user may
@@ -515,7 +255,7 @@ void OutputFile::publish() {
     copyIntoTarget(staging_ >= 0 ? staging_ : content_);
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
   }
-  forget(temporary_.c_str());
+  forgetTemporary(temporary_.c_str());
   closeInPlaceFiles();
   published_ = true;
 }
@@ -578,35 +318,7 @@ void OutputFile::discard() noexcept {
   fd_ = -1;
   if (direct_ || temporary_.empty()) return;
   ::unlink(temporary_.c_str());
-  forget(temporary_.c_str());
-}
-
-bool namesSameFile(const std::string& a, const std::string& b) {
-  // Links resolved, so that a link to a file not yet written is seen as that file.
-  const std::string endA = linkChainEnd(a).value_or(a), endB = linkChainEnd(b).value_or(b);
-  return a == b || endA == endB || sameInode(endA, endB) ||
-         (nameOf(endA) == nameOf(endB) && sameInode(directoryOf(endA), directoryOf(endB)));
-}
-
-void noteDescriptorsOpenAtStart() {
-  for (int descriptor = 0; descriptor < descriptorsNoted; ++descriptor)
-    openAtStart[descriptor] = ::fcntl(descriptor, F_GETFD) != -1;
-  openAtStartNoted = true;
-}
-
-void removeTemporaryOutputsOnSignal() {
-  // A signal the program was started with ignored stays ignored: nohup's
-  // SIGHUP must not end the run, and with SIGPIPE ignored the write fails and
-  // says so.
-  for (int signalNumber : cleanupSignals) {
-    struct sigaction current {};
-    if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-      continue;
-    std::signal(signalNumber, removeTemporariesAndDie);
-  }
-  // Past a file size limit the write then fails with EFBIG and is reported
-  // like any other write error, instead of the signal ending the run.
-  std::signal(SIGXFSZ, SIG_IGN);
+  forgetTemporary(temporary_.c_str());
 }
 
 }  // namespace tilvera

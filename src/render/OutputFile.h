@@ -89,23 +89,9 @@ class OutputFile {
   bool published_ = false;
 };
 
-// Whether two output paths end up in one file, also for files that do not exist
-// yet ("x.png" and "./x.png"), where the second rename would silently replace the first.
-bool namesSameFile(const std::string& a, const std::string& b);
-
 // Publishes the outputs given (null ones skipped) in turn, with the signals
 // that would end the run held till all are published: a signal between two
 // would leave one output new and the other old.
 void publishTogether(std::initializer_list<OutputFile*> outputs);
-
-// Notes which descriptors are open as the program starts, before it opens
-// any: only those can an output name as /dev/fd/N.
-void noteDescriptorsOpenAtStart();
-
-// Makes the terminating signals a run may get (SIGINT, SIGTERM, SIGHUP, SIGPIPE,
-// SIGQUIT, the alarms and CPU limit, SIGUSR1/2) remove the temporary files of
-// outputs not yet published before the process dies of the signal; SIGXFSZ is
-// ignored, so that a file size limit fails the write instead.
-void removeTemporaryOutputsOnSignal();
 
 }  // namespace tilvera

@@ -10,6 +10,7 @@
 #include "render/HeadlessPlatform.h"
 #include "render/ListedRandom.h"
 #include "render/OutputFile.h"
+#include "render/PathNames.h"
 #include "render/RenderError.h"
 #include "render/UniformsFile.h"
 #include "shell/Module1.h"

@@ -1,5 +1,6 @@
 #include "platform/StandardDescriptors.h"
-#include "render/OutputFile.h"
+#include "render/DescriptorPaths.h"
+#include "render/PendingTemporaries.h"
 #include "render/RenderMain.h"
 
 int main(int argc, char* argv[]) {

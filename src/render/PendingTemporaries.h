@@ -1,0 +1,31 @@
+#pragma once
+
+#include <signal.h>
+
+namespace tilvera {
+
+// The temporary files of outputs not yet published, which a signal that ends
+// the run removes on its way out. The path must stay valid till forgotten.
+void rememberTemporary(const char* path);
+void forgetTemporary(const char* path);
+
+// Makes the terminating signals a run may get (SIGINT, SIGTERM, SIGHUP, SIGPIPE,
+// SIGQUIT, the alarms and CPU limit, SIGUSR1/2) remove the temporary files of
+// outputs not yet published before the process dies of the signal; SIGXFSZ is
+// ignored, so that a file size limit fails the write instead.
+void removeTemporaryOutputsOnSignal();
+
+// Holds those signals back while it lives: one that comes between a temporary's
+// creation and its being remembered then waits, and removes it after all.
+class CleanupSignalsHeld {
+ public:
+  CleanupSignalsHeld();
+  ~CleanupSignalsHeld();
+  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace tilvera
