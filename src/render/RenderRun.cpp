@@ -83,16 +83,17 @@ void writeImage(const Image& image, OutputFile& png) {
     throw RenderError("cannot write " + png.target() + ": " + error);
 }
 
-// Finishing an output that goes to a temporary file delivers nothing, so those
-// come first: should one of them fail, what an output written through a
-// descriptor still holds is kept back. Then the trace before the picture: the
-// trace has mostly gone out while the trees were drawn, but the picture is
-// still whole in its buffer, and a failing trace keeps all of it back.
-void finishOutputs(std::optional<OutputFile>& png, std::optional<OutputFile>& trace) {
+// Preparing an output that goes to a temporary file (finishing it, and claiming
+// the room of a file overwritten in place) delivers nothing, so those come
+// first: should one of them fail, what an output written through a descriptor
+// still holds is kept back. Then the trace before the picture: the trace has
+// mostly gone out while the trees were drawn, but the picture is still whole in
+// its buffer, and a failing trace keeps all of it back.
+void prepareOutputs(std::optional<OutputFile>& png, std::optional<OutputFile>& trace) {
   OutputFile* const inOrder[] = {trace ? &*trace : nullptr, png ? &*png : nullptr};
   for (const bool writesThrough : {false, true}) {
     for (OutputFile* output : inOrder)
-      if (output != nullptr && output->writesThrough() == writesThrough) output->finish();
+      if (output != nullptr && output->writesThrough() == writesThrough) output->prepare();
   }
 }
 
@@ -113,9 +114,7 @@ void runRender(const RenderOptions& options, std::FILE* diagnostics) {
   drawTrees(options, platform);
 
   if (png) writeImage(platform.image(), *png);
-  finishOutputs(png, trace);
-  if (trace) trace->prepare();
-  if (png) png->prepare();
+  prepareOutputs(png, trace);
   publishTogether({trace ? &*trace : nullptr, png ? &*png : nullptr});
 }
 

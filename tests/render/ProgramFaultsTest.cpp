@@ -573,6 +573,14 @@ TEST(ProgramFaults, AFileMountedOverIsOverwrittenInPlace) {
   EXPECT_TRUE(readFile(boundTarget) == "old picture");
   EXPECT_TRUE(readFile(trace) == "old trace") << "the trace was replaced";
 
+  // The same shortage for the trace keeps back a picture bound for standard
+  // output: a failed run delivers nothing through a descriptor.
+  const ProgramRun throughStdout =
+      runProgram({"--seed", "5", "--trace", boundTarget, "--png", "-"});
+  expectRefused(throughStdout, "cannot write " + boundTarget + ": No space left on device");
+  EXPECT_EQ(throughStdout.out.size(), 0u) << "a picture went out from a failed run";
+  EXPECT_TRUE(readFile(boundTarget) == "old picture");
+
   // A trace itself written in place, its room claimed first, is not grown by
   // that claim when the picture then fails.
   const Mount boundTraceMount(trace, boundTrace, nullptr, MS_BIND);
