@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFaults.h"
 #include "RenderProgram.h"
 
 namespace tilvera::testing {
@@ -35,7 +36,7 @@ TEST(ClosedDescriptors, NothingLandsInAnOutputFileAndAClosedOutputIsRefused) {
   // No font: the run has a warning to give, on a standard error that is closed.
   const std::string fonts =
       dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
-  ASSERT_EQ(::setenv("FONTCONFIG_FILE", fonts.c_str(), 1), 0);
+  const ScopedVariable noFonts("FONTCONFIG_FILE", fonts);
   const std::vector<std::string> drawn = {"--seed", "3", "--png", dir.file("open.png")};
   ASSERT_EQ(runWithClosed({}, drawn, streams), 0);
   const std::string expected = readFile(dir.file("open.png"));
@@ -58,7 +59,6 @@ TEST(ClosedDescriptors, NothingLandsInAnOutputFileAndAClosedOutputIsRefused) {
   EXPECT_EQ(runWithClosed({0}, {"--uniforms", "/dev/stdin", "--png", dir.file("u.png")}, streams),
             2);
   EXPECT_FALSE(std::filesystem::exists(dir.file("u.png")));
-  ::unsetenv("FONTCONFIG_FILE");
 }
 
 }  // namespace

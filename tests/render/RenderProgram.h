@@ -15,56 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchDir.h"
+
 extern char** environ;
 
 namespace tilvera::testing {
-
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-// A fresh directory for one test's files, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tilvera-render-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::string write(const std::string& name, const std::string& content) const {
-    writeFile(path_ / name, content);
-    return file(name);
-  }
-  // Every name in the directory, hidden ones included: a left-over temporary shows here.
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct ProgramRun {
   int status = -1;  // exit status, or -1 when the program died of a signal
@@ -122,17 +77,22 @@ inline int waitForProgram(pid_t pid) {
   return waitStatus;
 }
 
+// What a program that ended with `waitStatus` left in its output files; an
+// empty path is a stream the caller reads itself.
+inline ProgramRun endedRun(int waitStatus, const std::string& outPath, const std::string& errPath) {
+  ProgramRun run;
+  run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  if (!outPath.empty()) run.out = readFile(outPath);
+  if (!errPath.empty()) run.err = readFile(errPath);
+  return run;
+}
+
 // Runs tilvera-render to its end; its output goes to files in a directory of
 // its own, so the caller's directory stays as it was.
 inline ProgramRun runProgram(const std::vector<std::string>& arguments) {
   const ScratchDir streams;
   const std::string outPath = streams.file("stdout"), errPath = streams.file("stderr");
-  const int waitStatus = waitForProgram(startProgram(arguments, outPath, errPath));
-  ProgramRun run;
-  run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-  run.out = readFile(outPath);
-  run.err = readFile(errPath);
-  return run;
+  return endedRun(waitForProgram(startProgram(arguments, outPath, errPath)), outPath, errPath);
 }
 
 // The lines of a text, without their newlines.

@@ -1,0 +1,186 @@
+// tilvera-render run as a program: which output names it writes, follows or
+// refuses, and what a run leaves in the folder.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ProgramFaults.h"
+#include "RenderProgram.h"
+
+namespace tilvera::testing {
+namespace {
+
+std::string unwritableDirectory(const ScratchDir& dir) {
+  if (::geteuid() != 0) {
+    const std::string locked = dir.file("locked");
+    ::mkdir(locked.c_str(), 0555);
+    return locked;
+  }
+  // Modes do not stop root, but sysfs refuses new files even to root.
+  std::string probe = "/sys/tilvera-probe-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return "/sys";
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return "";
+}
+
+TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
+  const ScratchDir dir;
+  const std::string folder = dir.file("folder");
+  ::mkdir(folder.c_str(), 0755);
+  const std::string unwritable = unwritableDirectory(dir);
+  if (unwritable.empty()) GTEST_SKIP() << "no directory here refuses new files";
+  const std::set<std::string> before = dir.entries();
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--png", folder}, folder + ": is a directory; give a file name"},
+      {{"--trace", folder}, folder + ": is a directory; give a file name"},
+      {{"--png", folder + "/"}, folder + "/: names a directory"},
+      {{"--png", dir.file("nowhere/out.png")}, "cannot write " + dir.file("nowhere/out.png")},
+      {{"--trace", unwritable + "/out.trace"}, "cannot write " + unwritable + "/out.trace"},
+      {{"--png", dir.file("out.png"), "--trace", dir.file("folder/../out.png")},
+       "--png and --trace name the same file"},
+      {{"--png", "-", "--trace", "-"}, "--png and --trace name the same file standard output"},
+      {{"--png", "/dev/fd/" + std::string(100000, '1')}, "File name too long"},
+      // A good output next to a bad one is not written either.
+      {{"--trace", dir.file("good.trace"), "--png", folder}, "is a directory"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--seed", "1"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    expectRefused(runProgram(arguments), c.message);
+    EXPECT_EQ(dir.entries(), before) << c.message;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.message;
+  }
+}
+
+// The uniforms a run is drawn from are its input: an output renamed over them
+// would replace them with the picture, by name, through a link, or as the trace.
+TEST(ProgramFaults, AnOutputNamingTheUniformsFileIsRefused) {
+  const ScratchDir dir;
+  const std::string numbers =
+      readFile(std::string(TILVERA_RENDER_FIXTURES) + "/two-trees.uniforms");
+  const std::string uniforms = dir.write("uu.txt", numbers);
+  const std::string link = dir.file("link.txt");
+  ASSERT_EQ(::symlink("uu.txt", link.c_str()), 0);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--png", uniforms}, "--uniforms and --png name the same file " + uniforms},
+      {{"--png", link}, "--uniforms and --png name the same file " + uniforms},
+      {{"--trace", dir.file("./uu.txt")}, "--uniforms and --trace name the same file " + uniforms},
+      {{"--png", dir.file("out.png"), "--trace", link},
+       "--uniforms and --trace name the same file"},
+  };
+  for (const auto& [outputs, message] : cases) {
+    std::vector<std::string> arguments = {"--uniforms", uniforms, "--trees", "2"};
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    expectRefused(runProgram(arguments), message);
+    EXPECT_TRUE(readFile(uniforms) == numbers) << message;
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"uu.txt", "link.txt"})) << message;
+  }
+}
+
+// An output named through a symbolic link goes where the link leads, also when
+// nothing is there yet; the link itself stays. A loop of links is refused.
+TEST(ProgramFaults, AnOutputThroughALinkGoesWhereTheLinkLeads) {
+  struct Case {
+    // Name, what it points to; a target starting with '/' is taken as an
+    // absolute path into the test's directory.
+    std::vector<std::pair<std::string, std::string>> links;
+    std::string written;  // where the picture ends up, or empty when refused
+    std::string message;  // after "cannot write out.png: "
+  };
+  const std::vector<Case> cases = {
+      {{{"out.png", "d1/target.png"}}, "d1/target.png", ""},
+      {{{"out.png", "d1/hop"}, {"d1/hop", "../d1/target.png"}}, "d1/target.png", ""},
+      {{{"out.png", "/d1/target.png"}}, "d1/target.png", ""},
+      {{{"out.png", "d1/hop"}, {"d1/hop", "/d1/target.png"}}, "d1/target.png", ""},
+      // A long chain that ends somewhere is followed to its end.
+      {{{"out.png", "d1/h1"},
+        {"d1/h1", "h2"},
+        {"d1/h2", "h3"},
+        {"d1/h3", "h4"},
+        {"d1/h4", "h5"},
+        {"d1/h5", "h6"},
+        {"d1/h6", "target.png"}},
+       "d1/target.png",
+       ""},
+      {{{"out.png", "missing/target.png"}}, "", "No such file or directory"},
+      {{{"out.png", "d1/hop"}, {"d1/hop", "../out.png"}}, "", "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    const ScratchDir dir;
+    ::mkdir(dir.file("d1").c_str(), 0755);
+    for (const auto& [name, pointsTo] : c.links) {
+      const std::string target =
+          pointsTo.starts_with("/") ? dir.file(pointsTo.substr(1)) : pointsTo;
+      ASSERT_EQ(::symlink(target.c_str(), dir.file(name).c_str()), 0);
+    }
+    const ProgramRun run = runProgram({"--seed", "3", "--png", dir.file("out.png")});
+    struct stat link {};
+    EXPECT_EQ(::lstat(dir.file("out.png").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << c.links.back().second << ": the link was replaced";
+    if (c.written.empty()) {
+      expectRefused(run, "cannot write " + dir.file("out.png") + ": " + c.message);
+      std::set<std::string> linksInD1, inD1;
+      for (const auto& link : c.links)
+        if (link.first.starts_with("d1/")) linksInD1.insert(link.first.substr(3));
+      for (const auto& entry : std::filesystem::directory_iterator(dir.file("d1")))
+        inD1.insert(entry.path().filename().string());
+      EXPECT_EQ(inD1, linksInD1) << c.message;
+      EXPECT_EQ(dir.entries(), (std::set<std::string>{"out.png", "d1"})) << c.message;
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(readFile(dir.file(c.written)).starts_with("\x89PNG\r\n\x1a\n"));
+    }
+  }
+}
+
+// The temporary name adds a dot and a suffix to the output's name; any name
+// the file system takes must still work, up to the longest.
+TEST(ProgramFaults, OutputNamesUpToTheLongestAllowedAreWritten) {
+  for (const std::size_t length : {247u, 248u, 255u}) {
+    const ScratchDir dir;
+    const std::string png = std::string(length - 4, 'p') + ".png";
+    const std::string trace = std::string(length, 't');
+    const ProgramRun run =
+        runProgram({"--seed", "3", "--png", dir.file(png), "--trace", dir.file(trace)});
+    EXPECT_EQ(run.status, 0) << length << ": " << run.err;
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{png, trace})) << length;
+  }
+  // One byte longer is refused before any tree, not by the rename after the last.
+  const ScratchDir dir;
+  const std::string tooLong = dir.file(std::string(256, 't'));
+  expectRefused(runProgram({"--seed", "3", "--trace", tooLong}),
+                "cannot write " + tooLong + ": File name too long");
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(ProgramFaults, BothOutputsMayGoToTheNullDevice) {
+  const ProgramRun run = runProgram({"--seed", "1", "--png", "/dev/null", "--trace", "/dev/null"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(ProgramFaults, ASuccessfulRunLeavesExactlyItsOutputs) {
+  const ScratchDir dir;
+  const ProgramRun run =
+      runProgram({"--seed", "1", "--png", dir.file("tree.png"), "--trace", dir.file("tree.trace")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"tree.png", "tree.trace"}));
+  EXPECT_TRUE(readFile(dir.file("tree.png")).starts_with("\x89PNG\r\n\x1a\n"));
+  EXPECT_TRUE(readFile(dir.file("tree.trace")).starts_with("clear\ntree 1\nu "));
+}
+
+}  // namespace
+}  // namespace tilvera::testing

@@ -1,0 +1,324 @@
+// tilvera-render run as a program: an output that takes the place of a file
+// keeps that file's mode and owner, and one that may be written but not
+// replaced is overwritten in place.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ProgramFaults.h"
+#include "RenderProgram.h"
+
+namespace tilvera::testing {
+namespace {
+
+// A copy that any user may read, and run if it is a program: the leak checker
+// of a sanitizer build reads the program it runs in, and without it cannot
+// tell which library a leak comes from.
+std::string readableCopy(const ScratchDir& dir, const std::string& source,
+                         const std::string& name) {
+  const std::string copy = dir.file(name);
+  std::filesystem::copy_file(source, copy);
+  using std::filesystem::perms;
+  std::filesystem::permissions(copy, perms::owner_all | perms::group_read | perms::group_exec |
+                                         perms::others_read | perms::others_exec);
+  return copy;
+}
+
+// This process's environment, but with the leak checker's suppressions, if
+// any, read from a copy in `dir`: the original may lie where that user may not look.
+std::vector<std::string> environmentForUser(const ScratchDir& dir, const std::string& tmpdir) {
+  static const std::regex suppressions("suppressions=([^:]+)");
+  std::vector<std::string> variables{"TMPDIR=" + tmpdir};
+  for (char** variable = environ; *variable; ++variable) {
+    std::string text = *variable;
+    if (text.starts_with("TMPDIR=")) continue;
+    std::smatch found;
+    if (text.starts_with("LSAN_OPTIONS=") && std::regex_search(text, found, suppressions)) {
+      const auto at = found.position(1), length = found.length(1);
+      text.replace(at, length, readableCopy(dir, found[1].str(), "lsan.supp"));
+    }
+    variables.push_back(std::move(text));
+  }
+  return variables;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Runs the program under an ordinary user's ids, so that permission bits bind
+// it even when the tests run as root (who may write anything). That user may
+// not reach the build tree (a checkout under /root), so it runs a copy of the
+// program from a directory open to all. Its temporary directory is `tmpdir`,
+// or else one it may write, whatever the caller's is.
+ProgramRun runProgramAsUser(const std::vector<std::string>& arguments,
+                            const std::string& tmpdir = "") {
+  if (::geteuid() != 0) return runProgram(arguments);
+  const ScratchDir streams, bin, temporaries;
+  std::filesystem::permissions(temporaries.file(""),
+                               std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  std::filesystem::permissions(bin.file(""), std::filesystem::perms::owner_all |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_exec);
+  const std::string program = readableCopy(bin, TILVERA_RENDER_PROGRAM, "tilvera-render");
+  const std::string outPath = streams.file("stdout"), errPath = streams.file("stderr");
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> variables =
+      environmentForUser(bin, tmpdir.empty() ? temporaries.file("") : tmpdir);
+  const std::vector<char*> argv = pointersTo(words), envp = pointersTo(variables);
+  const uid_t nobody = 65534;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+        ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+      ::_exit(127);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return endedRun(waitForProgram(pid), outPath, errPath);
+}
+
+// The rename needs only the directory writable, but a file its owner made
+// read-only is not the program's to replace, as a shell's `>` would not.
+TEST(ProgramFaults, AReadOnlyTargetIsRefusedAndLeftAsItWas) {
+  const ScratchDir dir;
+  std::filesystem::permissions(dir.file(""), std::filesystem::perms::all);
+  for (const char* option : {"--png", "--trace"}) {
+    const std::string target = dir.write("kept", "old content");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    const ProgramRun run = runProgramAsUser({"--seed", "3", option, target});
+    expectRefused(run, "cannot write " + target + ": Permission denied");
+    EXPECT_TRUE(readFile(target) == "old content") << option;
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"kept"}) << option;
+    ::unlink(target.c_str());
+  }
+}
+
+// A replaced file keeps its permission bits; only a new file gets the usual mode.
+TEST(ProgramFaults, AReplacedFileKeepsItsMode) {
+  const ScratchDir dir;
+  for (const mode_t mode : {0600, 0664, 0751}) {
+    const std::string target = dir.write("tree.png", "old picture");
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    ASSERT_EQ(runProgram({"--seed", "3", "--png", target}).status, 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_TRUE(readFile(target).starts_with("\x89PNG"));
+  }
+}
+
+// A new output gets the mode any new file gets under the user's umask.
+TEST(ProgramFaults, ANewOutputGetsTheModeTheUmaskGives) {
+  for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+    const ScratchDir dir;
+    const mode_t previous = ::umask(mask);  // the program inherits it
+    const ProgramRun run =
+        runProgram({"--seed", "3", "--png", dir.file("new.png"), "--trace", dir.file("new.trace")});
+    ::umask(previous);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"new.png", "new.trace"}) {
+      struct stat status {};
+      ASSERT_EQ(::stat(dir.file(name).c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << name << ", umask " << std::oct << mask;
+    }
+  }
+}
+
+// A replaced file keeps its owner and group where the user running the program
+// may give them away, as root may; anybody else still replaces a file they may
+// write, and it becomes theirs.
+TEST(ProgramFaults, AReplacedFileKeepsItsOwnerWherePermitted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  const uid_t nobody = 65534;
+  const gid_t nogroup = 65534;
+  const ScratchDir dir;
+  std::filesystem::permissions(dir.file(""), std::filesystem::perms::all);
+  const std::string target = dir.write("tree.png", "old picture");
+  const auto owner = [&target] {
+    struct stat status {};
+    EXPECT_EQ(::stat(target.c_str(), &status), 0);
+    return std::pair{status.st_uid, status.st_gid};
+  };
+
+  ASSERT_EQ(::chown(target.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(runProgram({"--seed", "3", "--png", target}).status, 0);
+  EXPECT_EQ(owner(), (std::pair{nobody, nogroup})) << "root replaced another user's file";
+
+  ASSERT_EQ(::chown(target.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+  const ProgramRun run = runProgramAsUser({"--seed", "3", "--png", target});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(owner(), (std::pair{nobody, nogroup})) << "an ordinary user replaced root's file";
+  EXPECT_TRUE(readFile(target).starts_with("\x89PNG"));
+}
+
+// A file its user may write but not replace, because its directory takes no
+// new file or because it is root's file in a sticky directory, is overwritten
+// in place with the very content a replacement would have had; it stays
+// root's, keeps its mode, and no temporary is left beside it. A new file in a
+// directory that takes none is still refused.
+TEST(ProgramFaults, AFileThatMayBeWrittenButNotReplacedIsOverwrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root's files for an ordinary user to write";
+  const ScratchDir reference;
+  const std::vector<std::string> seed = {"--seed", "5", "--trees", "2"};
+  std::vector<std::string> arguments = seed;
+  for (const char* output : {"--png", "--trace"})
+    arguments.insert(arguments.end(), {output, reference.file(output)});
+  ASSERT_EQ(runProgram(arguments).status, 0);
+
+  for (const auto directoryMode :
+       {std::filesystem::perms::sticky_bit | std::filesystem::perms::all,
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+            std::filesystem::perms::others_exec}) {
+    const ScratchDir dir;
+    const std::string png = dir.write("tree.png", "old"), trace = dir.write("tree.trace", "old");
+    for (const std::string& file : {png, trace}) ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    std::filesystem::permissions(dir.file(""), directoryMode);
+    const auto label = ::testing::Message()
+                       << "directory mode " << std::oct << static_cast<unsigned>(directoryMode);
+
+    const ProgramRun run =
+        runProgramAsUser({"--seed", "5", "--trees", "2", "--png", png, "--trace", trace});
+    EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+    EXPECT_TRUE(readFile(png) == readFile(reference.file("--png"))) << label;
+    EXPECT_TRUE(readFile(trace) == readFile(reference.file("--trace"))) << label;
+    for (const std::string& file : {png, trace}) {
+      struct stat status {};
+      ASSERT_EQ(::stat(file.c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, 0u) << label << file;
+      EXPECT_EQ(status.st_mode & 07777, 0666u) << label << file;
+    }
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"tree.png", "tree.trace"})) << label;
+  }
+
+  const ScratchDir locked;
+  std::filesystem::permissions(
+      locked.file(""), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  expectRefused(runProgramAsUser({"--seed", "5", "--png", locked.file("new.png")}),
+                "cannot write " + locked.file("new.png") + ": Permission denied");
+  EXPECT_TRUE(locked.entries().empty());
+
+  // With nowhere for the content to wait either, the message says so.
+  const std::string kept = locked.write("kept.png", "old");
+  ASSERT_EQ(::chmod(kept.c_str(), 0666), 0);
+  const ProgramRun nowhere = runProgramAsUser({"--seed", "5", "--png", kept}, locked.file(""));
+  expectRefused(nowhere, "cannot write " + kept +
+                             ": Permission denied (its folder takes no new file, and the content "
+                             "cannot wait in " +
+                             locked.file(""));
+  EXPECT_EQ(readFile(kept), "old");
+}
+
+// A file system mounted for one test, unmounted at its end; where mounting is
+// not permitted (a container without the right), mounted() is false.
+class Mount {
+ public:
+  Mount(const std::string& source, const std::string& target, const char* type, unsigned long flags,
+        const std::string& options = "")
+      : target_(target),
+        mounted_(::mount(source.c_str(), target.c_str(), type, flags, options.c_str()) == 0) {}
+  ~Mount() {
+    if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string target_;
+  bool mounted_;
+};
+
+// A file mounted over (as a container binds one in) cannot be renamed over:
+// it is overwritten in place, and the file bound in gets the picture.
+TEST(ProgramFaults, AFileMountedOverIsOverwrittenInPlace) {
+  const ScratchDir dir;
+  const std::string source = dir.write("source.png", "old"), target = dir.write("tree.png", "");
+  const Mount bound(source, target, nullptr, MS_BIND);
+  if (!bound.mounted()) GTEST_SKIP() << "mounting is not permitted here";
+  ASSERT_EQ(runProgram({"--seed", "5", "--png", dir.file("reference.png")}).status, 0);
+
+  const ProgramRun run = runProgram({"--seed", "5", "--png", target});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(source) == readFile(dir.file("reference.png")));
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"source.png", "tree.png", "reference.png"}));
+
+  // Bound in from a full disk: the room is found missing before the trace,
+  // which a rename would have replaced first, is published.
+  const std::string small = dir.file("small");
+  ASSERT_EQ(::mkdir(small.c_str(), 0700), 0);
+  const Mount full("tmpfs", small, "tmpfs", 0, "size=64k");
+  if (!full.mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  writeFile(small + "/source.png", "old picture");
+  writeFile(small + "/filler", std::string(60 << 10, 'x'));
+  const std::string boundTarget = dir.write("bound.png", ""),
+                    trace = dir.write("tree.trace", "old trace"),
+                    boundTrace = dir.write("bound.trace", "");
+  const Mount boundFromFull(small + "/source.png", boundTarget, nullptr, MS_BIND);
+  ASSERT_TRUE(boundFromFull.mounted());
+  expectRefused(runProgram({"--seed", "5", "--trace", trace, "--png", boundTarget}),
+                "cannot write " + boundTarget + ": No space left on device");
+  EXPECT_TRUE(readFile(boundTarget) == "old picture");
+  EXPECT_TRUE(readFile(trace) == "old trace") << "the trace was replaced";
+
+  // The same shortage for the trace keeps back a picture bound for standard
+  // output: a failed run delivers nothing through a descriptor.
+  const ProgramRun throughStdout =
+      runProgram({"--seed", "5", "--trace", boundTarget, "--png", "-"});
+  expectRefused(throughStdout, "cannot write " + boundTarget + ": No space left on device");
+  EXPECT_EQ(throughStdout.out.size(), 0u) << "a picture went out from a failed run";
+  EXPECT_TRUE(readFile(boundTarget) == "old picture");
+
+  // A trace itself written in place, its room claimed first, is not grown by
+  // that claim when the picture then fails.
+  const Mount boundTraceMount(trace, boundTrace, nullptr, MS_BIND);
+  ASSERT_TRUE(boundTraceMount.mounted());
+  expectRefused(runProgram({"--seed", "5", "--trace", boundTrace, "--png", boundTarget}),
+                "cannot write " + boundTarget + ": No space left on device");
+  EXPECT_TRUE(readFile(trace) == "old trace")
+      << "the trace is " << readFile(trace).size() << " bytes long";
+}
+
+// An overwrite in place that finds no room fails before either output is
+// published: the trace, which a rename would have replaced first, stays old too.
+TEST(ProgramFaults, AnOverwriteInPlaceWithoutRoomLeavesBothOutputsAsTheyWere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root's files for an ordinary user to write";
+  const ScratchDir dir;
+  std::filesystem::permissions(dir.file(""), std::filesystem::perms::all);
+  const std::string small = dir.file("small");
+  ASSERT_EQ(::mkdir(small.c_str(), 0700), 0);
+  const Mount full("tmpfs", small, "tmpfs", 0, "size=64k,mode=0755");
+  if (!full.mounted()) GTEST_SKIP() << "mounting is not permitted here";
+  const std::string png = small + "/tree.png", trace = dir.write("tree.trace", "old trace");
+  writeFile(png, "old picture");
+  writeFile(small + "/filler", std::string(60 << 10, 'x'));
+  for (const std::string& file : {png, trace}) ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+  const ProgramRun run =
+      runProgramAsUser({"--seed", "1", "--trees", "3", "--trace", trace, "--png", png});
+  expectRefused(run, "cannot write " + png + ": No space left on device");
+  EXPECT_TRUE(readFile(png) == "old picture");
+  EXPECT_TRUE(readFile(trace) == "old trace") << "the trace was replaced";
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"small", "tree.trace"}));
+}
+
+}  // namespace
+}  // namespace tilvera::testing

@@ -1,0 +1,113 @@
+// tilvera-render run as a program: a trace that cannot be written, memory or
+// file size that runs out, and fonts that are missing.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "ProgramFaults.h"
+#include "RenderProgram.h"
+
+namespace tilvera::testing {
+namespace {
+
+// The trace of seed 1's second tree alone outgrows the stream's buffer, so a
+// full device fails it there. Replayed from the numbers of three trees and
+// asked for a fourth, a run that went on drawing would run out of numbers
+// first; one that stops at the failed tree reports the write error instead.
+TEST(ProgramFaults, ATraceThatCannotBeWrittenStopsTheDrawingAtTheTreeItFailedIn) {
+  const ScratchDir dir;
+  ASSERT_EQ(runProgram({"--seed", "1", "--trees", "3", "--trace", dir.file("three.trace")}).status,
+            0);
+  std::string numbers;
+  for (const std::string& line : linesOf(readFile(dir.file("three.trace"))))
+    if (line.starts_with("u ")) numbers += line.substr(2) + "\n";
+  const std::string uniforms = dir.write("three.uniforms", numbers);
+
+  const ProgramRun run = runProgram(
+      {"--uniforms", uniforms, "--trees", "4", "--trace", "/dev/full", "--png", dir.file("t.png")});
+  expectRefused(run, "cannot write /dev/full: No space left on device");
+  EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"three.trace", "three.uniforms"}));
+}
+
+// Memory that runs out ends the run like any other fault: one line, status 2,
+// and no temporary left behind. The stream buffers are what cannot be had.
+TEST(ProgramFaults, MemoryThatRunsOutIsReportedAndLeavesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator takes the place of the one preloaded";
+#endif
+  const ScratchDir dir;
+  const ProgramRun run = [&] {
+    const Preloaded noMemory(TILVERA_NO_MEMORY_FOR_BUFFERS);
+    return runProgram({"--seed", "1", "--png", dir.file("t.png"), "--trace", dir.file("t.trace")});
+  }();
+  expectRefused(run, "tilvera-render: out of memory");
+  EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+// Past a file size limit (ulimit -f) the write fails and says so, as any other
+// write error does, instead of the signal killing the run midway.
+TEST(ProgramFaults, AFileSizeLimitFailsTheWriteAndLeavesNothing) {
+  const ScratchDir dir, streams;
+  struct rlimit size {};
+  ::getrlimit(RLIMIT_FSIZE, &size);
+  const struct rlimit limited = {100 * 1024, size.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE,
+              &limited);  // the program inherits it; this process writes nothing meanwhile
+  const pid_t pid = startProgram({"--seed", "1", "--trees", "300", "--trace", dir.file("t")},
+                                 streams.file("out"), streams.file("err"));
+  ::setrlimit(RLIMIT_FSIZE, &size);
+  const ProgramRun run = endedRun(waitForProgram(pid), "", streams.file("err"));
+  expectRefused(run, "cannot write " + dir.file("t") + ": File too large");
+  EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+// Without a single face the picture is drawn all the same, and the one warning
+// names this program, not the window program.
+TEST(ProgramFaults, NoFontWarnsOnceUnderItsOwnNameAndStillDraws) {
+  const ScratchDir dir;
+  const std::string config =
+      dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  const ProgramRun run = [&] {
+    const ScopedVariable fonts("FONTCONFIG_FILE", config);
+    return runProgram({"--seed", "1", "--png", dir.file("tree.png")});
+  }();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "tilvera-render: no usable font; drawing without the banner\n");
+  EXPECT_TRUE(readFile(dir.file("tree.png")).starts_with("\x89PNG\r\n\x1a\n"));
+}
+
+// Without either wanted face, whatever face the system offers draws the
+// banner, without a warning.
+TEST(ProgramFaults, WithoutTheWantedFacesAnyOtherFaceDrawsTheBanner) {
+  const std::string fonts = "/usr/share/fonts/truetype/dejavu";
+  if (!std::filesystem::is_directory(fonts)) GTEST_SKIP() << "no " << fonts << " to offer";
+  const ScratchDir dir;
+  const std::string none =
+      dir.write("none.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  const std::string other = dir.write(
+      "other.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts + "</dir><cachedir>" +
+                        dir.file("cache") + "</cachedir></fontconfig>\n");
+  const auto runWithFonts = [&](const std::string& config, const std::string& png) {
+    const ScopedVariable fonts("FONTCONFIG_FILE", config);
+    return runProgram({"--seed", "1", "--png", dir.file(png)});
+  };
+  const ProgramRun run = runWithFonts(other, "other.png");
+  const ProgramRun bare = runWithFonts(none, "bare.png");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  EXPECT_FALSE(readFile(dir.file("other.png")) == readFile(dir.file("bare.png")))
+      << "the banner is missing";
+}
+
+}  // namespace
+}  // namespace tilvera::testing

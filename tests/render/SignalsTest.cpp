@@ -1,0 +1,107 @@
+// tilvera-render run as a program: a signal at any moment of a run leaves no
+// temporary file behind, and never one output new and the other old.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "ProgramFaults.h"
+#include "RenderProgram.h"
+
+namespace tilvera::testing {
+namespace {
+
+TEST(ProgramFaults, AnInterruptedRunLeavesNoTemporaryFileBehind) {
+  // SIGQUIT and SIGXCPU dump core by default; no core file belongs in the test's directory.
+  struct rlimit core {};
+  ::getrlimit(RLIMIT_CORE, &core);
+  const struct rlimit noCore = {0, core.rlim_max};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  for (const int signalNumber :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
+    const ScratchDir dir, streams;
+    const pid_t pid = startProgram({"--seed", "1", "--trees", "1000000", "--trace", dir.file("t")},
+                                   streams.file("out"), streams.file("err"));
+    // The temporary trace exists as soon as the outputs are checked, before the first tree.
+    for (int wait = 0; wait < 500 && dir.entries().empty(); ++wait) ::usleep(10'000);
+    EXPECT_EQ(dir.entries().size(), 1u) << strsignal(signalNumber);
+    ::kill(pid, signalNumber);
+    const int waitStatus = waitForProgram(pid);
+    EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == signalNumber)
+        << strsignal(signalNumber);
+    EXPECT_TRUE(dir.entries().empty()) << strsignal(signalNumber);
+  }
+  ::setrlimit(RLIMIT_CORE, &core);
+}
+
+// A signal that comes the moment a temporary is created, before the program
+// has noted it as one to remove, still removes it: the signals wait until then.
+TEST(ProgramFaults, ASignalAsTheTemporaryIsCreatedLeavesNothingBehind) {
+  const Preloaded signalAfterMkstemp(TILVERA_SIGNAL_AFTER_MKSTEMP);
+  for (const char* option : {"--trace", "--png"}) {
+    const ScratchDir dir, streams;
+    const ScopedVariable folder("SIGNAL_AFTER_MKSTEMP_IN", dir.file(""));
+    const pid_t pid = startProgram({"--seed", "1", option, dir.file("out")}, streams.file("out"),
+                                   streams.file("err"));
+    const int waitStatus = waitForProgram(pid);
+    EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGTERM)
+        << option << ": " << readFile(streams.file("err"));
+    EXPECT_TRUE(dir.entries().empty()) << option;
+  }
+}
+
+// A signal that comes once the trace is published and the picture not yet
+// waits till both are: the run dies of it with both outputs new, never with
+// one new and the other old.
+TEST(ProgramFaults, ASignalBetweenTheTwoPublishesWaitsForBoth) {
+  const ScratchDir reference, dir, streams;
+  ASSERT_EQ(runProgram({"--seed", "1", "--png", reference.file("tree.png"), "--trace",
+                        reference.file("tree.trace")})
+                .status,
+            0);
+  const std::string png = dir.write("tree.png", "old picture"),
+                    trace = dir.write("tree.trace", "old trace");
+  const int waitStatus = [&] {
+    const Preloaded signalAfterRename(TILVERA_SIGNAL_AFTER_RENAME);
+    const ScopedVariable folder("SIGNAL_AFTER_RENAME_IN", dir.file(""));
+    return waitForProgram(startProgram({"--seed", "1", "--png", png, "--trace", trace},
+                                       streams.file("out"), streams.file("err")));
+  }();
+  EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGTERM)
+      << readFile(streams.file("err"));
+  EXPECT_TRUE(readFile(trace) == readFile(reference.file("tree.trace")));
+  EXPECT_TRUE(readFile(png) == readFile(reference.file("tree.png"))) << "only the trace is new";
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"tree.png", "tree.trace"}));
+}
+
+// Started under nohup, a hang-up does not end the run; a signal it was not
+// told to ignore still does, and tidily.
+TEST(ProgramFaults, ASignalIgnoredAtStartStaysIgnored) {
+  const ScratchDir dir, streams;
+  const auto previous = std::signal(SIGHUP, SIG_IGN);  // inherited, as from nohup
+  const pid_t pid = startProgram({"--seed", "1", "--trees", "1000000", "--trace", dir.file("t")},
+                                 streams.file("out"), streams.file("err"));
+  std::signal(SIGHUP, previous);
+  for (int wait = 0; wait < 500 && dir.entries().empty(); ++wait) ::usleep(10'000);
+  ::kill(pid, SIGHUP);
+  ::usleep(200'000);
+  int waitStatus = 0;
+  const pid_t ended = ::waitpid(pid, &waitStatus, WNOHANG);
+  EXPECT_EQ(ended, 0) << "a hang-up ended a run started under nohup";
+  if (ended == 0) {
+    ::kill(pid, SIGTERM);
+    waitStatus = waitForProgram(pid);
+  }
+  EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGTERM);
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+}  // namespace
+}  // namespace tilvera::testing

@@ -1,0 +1,263 @@
+// tilvera-render run as a program: outputs that are descriptors, its own or
+// another process's, are written through them as a shell's redirection would.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ProgramFaults.h"
+#include "RenderProgram.h"
+
+namespace tilvera::testing {
+namespace {
+
+// The program's standard output named by path is written through the
+// descriptor it already has, as a shell redirection means it. Opened anew, a
+// file behind it would be truncated or replaced, and what the shell had put
+// there before would be lost.
+class StandardOutput : public ::testing::Test {
+ protected:
+  // Runs the program with standard input on /dev/null and standard output on
+  // `outFd`, which the caller keeps.
+  ProgramRun runOn(const std::vector<std::string>& arguments, int outFd,
+                   const std::function<void()>& whileRunning = {}) {
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t pid = startProgramOn(arguments, in, outFd, streams_.file("err"));
+    ::close(in);
+    if (whileRunning) whileRunning();
+    return endedRun(waitForProgram(pid), "", streams_.file("err"));
+  }
+
+  // What the program writes into a pipe, read while it runs so that it never blocks.
+  ProgramRun runIntoPipe(const std::vector<std::string>& arguments) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    std::string received;
+    ProgramRun run = runOn(arguments, ends[1], [&] {
+      ::close(ends[1]);
+      char buffer[65536];
+      for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    });
+    ::close(ends[0]);
+    run.out = received;
+    return run;
+  }
+
+  // Standard output by its usual names, by other spellings of them, and
+  // through a link: each must reach the descriptor, not the file behind it.
+  std::vector<std::string> standardOutputNames() {
+    const std::string link = streams_.file("to-stdout");
+    if (!std::filesystem::is_symlink(link) && ::symlink("/dev/stdout", link.c_str()) != 0)
+      throw std::runtime_error("cannot link " + link);
+    return {"-",
+            "/dev/stdout",
+            "/dev/fd/1",
+            "/proc/self/fd/1",
+            "/proc/thread-self/fd/1",
+            "//dev/stdout",
+            "/dev/./stdout",
+            "/dev/fd/../fd/1",
+            link};
+  }
+
+  ScratchDir dir_, streams_;
+};
+
+TEST_F(StandardOutput, APipeReceivesExactlyWhatAFileWould) {
+  ASSERT_EQ(runProgram(
+                {"--seed", "1", "--png", dir_.file("tree.png"), "--trace", dir_.file("tree.trace")})
+                .status,
+            0);
+  for (const std::string& name : standardOutputNames()) {
+    const ProgramRun trace = runIntoPipe({"--seed", "1", "--trace", name});
+    EXPECT_EQ(trace.status, 0) << name << ": " << trace.err;
+    EXPECT_TRUE(trace.out == readFile(dir_.file("tree.trace"))) << name;
+    const ProgramRun png = runIntoPipe({"--seed", "1", "--png", name});
+    EXPECT_EQ(png.status, 0) << name << ": " << png.err;
+    EXPECT_TRUE(png.out == readFile(dir_.file("tree.png"))) << name;
+  }
+}
+
+// "--uniforms -" reads standard input, as far as it goes; with nothing there,
+// the message names it so.
+TEST_F(StandardOutput, UniformsComeFromStandardInputForADash) {
+  const std::string fixture = std::string(TILVERA_RENDER_FIXTURES) + "/two-trees.uniforms";
+  ASSERT_EQ(
+      runProgram({"--uniforms", fixture, "--trees", "2", "--trace", dir_.file("from-file")}).status,
+      0);
+  const int in = ::open(fixture.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int waitStatus = waitForProgram(
+      startProgramOn({"--uniforms", "-", "--trees", "2", "--trace", dir_.file("from-stdin")}, in,
+                     out, streams_.file("err")));
+  ::close(in);
+  EXPECT_TRUE(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0)
+      << readFile(streams_.file("err"));
+  EXPECT_TRUE(readFile(dir_.file("from-stdin")) == readFile(dir_.file("from-file")));
+
+  const ProgramRun empty = runOn({"--uniforms", "-", "--png", dir_.file("none.png")}, out);
+  ::close(out);
+  expectRefused(empty, "tilvera-render: standard input: holds no numbers");
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("none.png")));
+}
+
+TEST_F(StandardOutput, AFileItLeadsToGrowsWhereTheShellLeftIt) {
+  const std::string trace = (runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}),
+                             readFile(dir_.file("tree.trace")));
+  const std::string log = dir_.write("log", "earlier line\n");
+  struct stat before {};
+  ASSERT_EQ(::stat(log.c_str(), &before), 0);
+  for (const std::string& name : standardOutputNames()) {
+    const int out = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const ProgramRun run = runOn({"--seed", "1", "--trace", name}, out);
+    ::write(out, "later line\n", 11);  // the shell goes on writing after it
+    ::close(out);
+    EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+    const std::string content = readFile(log);
+    EXPECT_TRUE(content == "earlier line\n" + trace + "later line\n")
+        << name << ": " << content.substr(0, 60);
+    writeFile(log, "earlier line\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << name << ": the file was replaced";
+  }
+  EXPECT_EQ(dir_.entries(), (std::set<std::string>{"log", "tree.trace"}));
+}
+
+// Standard error named by path is one of the program's own descriptors as
+// well: written through it, not replaced by a new file where it leads.
+TEST_F(StandardOutput, StandardErrorNamedByPathIsWrittenThroughItsDescriptor) {
+  ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
+  const std::string err = dir_.write("err", "");
+  struct stat before {};
+  ASSERT_EQ(::stat(err.c_str(), &before), 0);
+  const int waitStatus = waitForProgram(
+      startProgram({"--seed", "1", "--trace", "/dev/stderr"}, streams_.file("out"), err));
+  EXPECT_TRUE(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0);
+  EXPECT_TRUE(readFile(err) == readFile(dir_.file("tree.trace")));
+  struct stat after {};
+  ASSERT_EQ(::stat(err.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+  EXPECT_EQ(dir_.entries(), (std::set<std::string>{"err", "tree.trace"}));
+}
+
+// `tilvera-render --png tree.png --trace /dev/stdout | head -1`: the reader
+// stops, and the run ends without leaving the unfinished picture behind, under
+// a hidden temporary name or its own.
+TEST_F(StandardOutput, AReaderThatStopsEarlyLeavesNoOutputBehind) {
+  for (const bool pipeSignalIgnored : {false, true}) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);  // the reader has already gone
+    // The program inherits the disposition, as it would from a shell.
+    const auto previous = std::signal(SIGPIPE, pipeSignalIgnored ? SIG_IGN : SIG_DFL);
+    const ProgramRun run = runOn(
+        {"--seed", "5", "--trees", "50", "--png", dir_.file("tree.png"), "--trace", "/dev/stdout"},
+        ends[1]);
+    std::signal(SIGPIPE, previous);
+    ::close(ends[1]);
+    if (pipeSignalIgnored)
+      expectRefused(run, "cannot write /dev/stdout: Broken pipe");
+    else
+      EXPECT_EQ(run.status, -1) << "ends of SIGPIPE, as a pipeline's writer does";
+    EXPECT_TRUE(dir_.entries().empty()) << "SIGPIPE ignored: " << pipeSignalIgnored;
+  }
+}
+
+// The picture is complete in the stream's buffer when the trace fails to
+// finish; a failed run must not deliver it through the descriptor all the same.
+TEST_F(StandardOutput, AFailedRunDeliversNothingThroughIt) {
+  const std::string out = dir_.write("out.png", "");
+  const int fd = ::open(out.c_str(), O_WRONLY | O_CLOEXEC);
+  const ProgramRun run = runOn({"--seed", "3", "--png", "/dev/stdout", "--trace", "/dev/full"}, fd);
+  ::close(fd);
+  expectRefused(run, "cannot write /dev/full: No space left on device");
+  EXPECT_EQ(readFile(out).size(), 0u);
+}
+
+// The other way round: the picture's file fails as it is finished (here past a
+// file size limit), and the trace still in its buffer must not go out. Seed 1's
+// trace, some 5 KB, lies in the buffer whole when the picture fails; a trace
+// larger than the buffer would have gone out in part before it.
+TEST_F(StandardOutput, AFailingPictureFileKeepsBackWhatTheTraceStillHolds) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  struct rlimit size {};
+  ::getrlimit(RLIMIT_FSIZE, &size);
+  const struct rlimit limited = {4 * 1024, size.rlim_max};  // far below the picture
+  ::setrlimit(RLIMIT_FSIZE, &limited);                      // the program inherits it
+  const pid_t pid =
+      startProgramOn({"--seed", "1", "--trace", "/dev/stdout", "--png", dir_.file("tree.png")}, in,
+                     ends[1], streams_.file("err"));
+  ::setrlimit(RLIMIT_FSIZE, &size);
+  ::close(in);
+  ::close(ends[1]);
+  std::string received;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  ::close(ends[0]);
+  const ProgramRun run = endedRun(waitForProgram(pid), "", streams_.file("err"));
+  expectRefused(run, "cannot write " + dir_.file("tree.png") + ": File too large");
+  EXPECT_EQ(received.size(), 0u) << received.substr(0, 60);
+  EXPECT_TRUE(dir_.entries().empty());
+}
+
+TEST_F(StandardOutput, ADescriptorThatCannotBeWrittenIsRefusedBeforeAnyTree) {
+  const std::string log = dir_.write("log", "");
+  const int readOnly = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  const ProgramRun run = runOn({"--seed", "1", "--trace", "/dev/stdout"}, readOnly);
+  ::close(readOnly);
+  expectRefused(run, "cannot write /dev/stdout: Bad file descriptor");
+  // A descriptor the program was not given at all.
+  const int out = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
+  expectRefused(runOn({"--seed", "1", "--png", "/dev/fd/9"}, out),
+                "cannot write /dev/fd/9: Bad file descriptor");
+  // Nor one it was not given whose number the other output's temporary takes:
+  // the trace would end up inside the picture.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_addclose(&actions, 3);
+  posix_spawn_file_actions_addopen(&actions, 2, streams_.file("err").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int waitStatus = waitForProgram(spawnProgram(
+      {"--seed", "1", "--png", dir_.file("tree.png"), "--trace", "/dev/fd/3"}, actions));
+  ::close(out);
+  EXPECT_TRUE(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 2);
+  EXPECT_EQ(readFile(streams_.file("err")),
+            "tilvera-render: cannot write /dev/fd/3: Bad file descriptor\n");
+  EXPECT_EQ(dir_.entries(), std::set<std::string>{"log"});
+  EXPECT_TRUE(readFile(log).empty());
+}
+
+// Another process's descriptor on the file standard output leads to (the
+// shell's own /proc/$$/fd/1) is written through the program's standard
+// output, where the shell left it, not replaced.
+TEST_F(StandardOutput, AnotherProcesssDescriptorOnTheSameFileIsWrittenThrough) {
+  ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
+  const std::string log = dir_.write("log", "earlier line\n");
+  const int out = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const std::string name = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(out);
+  const ProgramRun run = runOn({"--seed", "1", "--trace", name}, out);
+  ::write(out, "later line\n", 11);
+  ::close(out);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(log) ==
+              "earlier line\n" + readFile(dir_.file("tree.trace")) + "later line\n");
+  EXPECT_EQ(dir_.entries(), (std::set<std::string>{"log", "tree.trace"}));
+}
+
+}  // namespace
+}  // namespace tilvera::testing
