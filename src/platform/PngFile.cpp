@@ -3,10 +3,8 @@
 #include <png.h>
 
 #include <bit>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -50,10 +48,6 @@ bool writeRows(png_structp png, png_infop info, std::FILE* file, const Image& im
   return true;
 }
 
-std::string systemError(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 bool writePng(const Image& image, std::FILE* stream, std::string* error) {
@@ -65,25 +59,6 @@ bool writePng(const Image& image, std::FILE* stream, std::string* error) {
   png_destroy_write_struct(&png, &info);
   if (!written && error) *error = failure.text;
   return written;
-}
-
-bool writePng(const Image& image, const std::string& path, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    if (error) *error = systemError("cannot create", path);
-    return false;
-  }
-  std::string failure;
-  if (!writePng(image, file, &failure)) {
-    std::fclose(file);
-    if (error) *error = "cannot write " + path + ": " + failure;
-    return false;
-  }
-  if (std::fclose(file) != 0) {
-    if (error) *error = systemError("cannot finish", path);
-    return false;
-  }
-  return true;
 }
 
 bool readPng(const std::string& path, Image* out, std::string* error) {

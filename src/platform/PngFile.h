@@ -7,9 +7,6 @@
 
 namespace tilvera {
 
-// Writes the image as an 8-bit RGB PNG straight to `path`; false with *error
-// set when it cannot.
-bool writePng(const Image& image, const std::string& path, std::string* error);
 // Writes the image as an 8-bit RGB PNG to an open stream, which stays open;
 // false with *error set when libpng fails. Errors of the stream itself show
 // when the caller flushes it.

@@ -62,6 +62,11 @@ TEST(Determinism, TreeKOfARunIsTreeOneOfTheRunSeededKMinusOneLater) {
       EXPECT_TRUE(three.png == single.png);
     }
   }
+  // The seeds of later trees wrap past the largest, as the clock's reading would.
+  const Outputs wrapping = render({"--seed", "18446744073709551615"}, "2");
+  const Outputs zero = render({"--seed", "0"});
+  ASSERT_FALSE(recordsOfTree(wrapping.trace, 2).empty());
+  EXPECT_TRUE(recordsOfTree(wrapping.trace, 2) == recordsOfTree(zero.trace, 1));
 }
 
 TEST(Determinism, TheUniformsOfATraceReplayItExactly) {
@@ -88,6 +93,9 @@ TEST(Determinism, WithoutSeedOrUniformsTheTimeOfDaySeedsAWholeRun) {
   const Outputs zero = render({"--seed", "0"}, "2");
   EXPECT_NE(recordsOfTree(timed.trace, 1), recordsOfTree(zero.trace, 1));
   EXPECT_NE(recordsOfTree(timed.trace, 2), recordsOfTree(zero.trace, 2));
+  // Nor any other fixed seed: a second run reads the clock anew.
+  const Outputs later = render({}, "1");
+  EXPECT_NE(recordsOfTree(timed.trace, 1), recordsOfTree(later.trace, 1));
 }
 
 }  // namespace

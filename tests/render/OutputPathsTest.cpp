@@ -1,8 +1,10 @@
 // tilvera-render run as a program: which output names it writes, follows or
 // refuses, and what a run leaves in the folder.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -166,10 +168,27 @@ TEST(ProgramFaults, OutputNamesUpToTheLongestAllowedAreWritten) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
+// The null device is written, never replaced by a file of the picture. Where
+// the test may make a null device of its own, that one is used, so that a run
+// that did replace it would not damage the machine's.
 TEST(ProgramFaults, BothOutputsMayGoToTheNullDevice) {
-  const ProgramRun run = runProgram({"--seed", "1", "--png", "/dev/null", "--trace", "/dev/null"});
+  const ScratchDir dir;
+  std::string null = dir.file("null");
+  const bool ownDevice = ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                         ::access(null.c_str(), W_OK) == 0 && [&] {
+                           const int fd = ::open(null.c_str(), O_WRONLY | O_CLOEXEC);
+                           return fd >= 0 && ::close(fd) == 0;
+                         }();
+  if (!ownDevice) null = "/dev/null";  // a folder mounted without devices, or no right to make one
+  const ProgramRun run = runProgram({"--seed", "1", "--png", null, "--trace", null});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
+  struct stat after {};
+  ASSERT_EQ(::stat(null.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode) && after.st_rdev == makedev(1, 3)) << null << " was replaced";
+  if (ownDevice) {
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"null"});
+  }
 }
 
 TEST(ProgramFaults, ASuccessfulRunLeavesExactlyItsOutputs) {

@@ -53,6 +53,26 @@ std::vector<std::string> environmentForUser(const ScratchDir& dir, const std::st
   return variables;
 }
 
+// The ordinary user the program runs as when the tests run as root.
+constexpr uid_t nobody = 65534;
+
+// Scratch folders lie in the temporary directory; one inside root's own
+// (TMPDIR under /root) is out of that user's reach, and so is all it holds.
+bool scratchFoldersReachableAsUser() {
+  if (::geteuid() != 0) return true;
+  const std::string temporary = std::filesystem::temp_directory_path().string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(1);
+    ::_exit(::access(temporary.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  const int waitStatus = waitForProgram(pid);
+  return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
+}
+
+constexpr const char* scratchOutOfReach =
+    "the temporary directory is out of an ordinary user's reach; set TMPDIR to one open to all";
+
 std::vector<char*> pointersTo(std::vector<std::string>& words) {
   std::vector<char*> pointers;
   for (std::string& word : words) pointers.push_back(word.data());
@@ -81,7 +101,6 @@ ProgramRun runProgramAsUser(const std::vector<std::string>& arguments,
   std::vector<std::string> variables =
       environmentForUser(bin, tmpdir.empty() ? temporaries.file("") : tmpdir);
   const std::vector<char*> argv = pointersTo(words), envp = pointersTo(variables);
-  const uid_t nobody = 65534;
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -98,6 +117,7 @@ ProgramRun runProgramAsUser(const std::vector<std::string>& arguments,
 // The rename needs only the directory writable, but a file its owner made
 // read-only is not the program's to replace, as a shell's `>` would not.
 TEST(ProgramFaults, AReadOnlyTargetIsRefusedAndLeftAsItWas) {
+  if (!scratchFoldersReachableAsUser()) GTEST_SKIP() << scratchOutOfReach;
   const ScratchDir dir;
   std::filesystem::permissions(dir.file(""), std::filesystem::perms::all);
   for (const char* option : {"--png", "--trace"}) {
@@ -147,7 +167,7 @@ TEST(ProgramFaults, ANewOutputGetsTheModeTheUmaskGives) {
 // write, and it becomes theirs.
 TEST(ProgramFaults, AReplacedFileKeepsItsOwnerWherePermitted) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-  const uid_t nobody = 65534;
+  if (!scratchFoldersReachableAsUser()) GTEST_SKIP() << scratchOutOfReach;
   const gid_t nogroup = 65534;
   const ScratchDir dir;
   std::filesystem::permissions(dir.file(""), std::filesystem::perms::all);
@@ -177,6 +197,7 @@ TEST(ProgramFaults, AReplacedFileKeepsItsOwnerWherePermitted) {
 // directory that takes none is still refused.
 TEST(ProgramFaults, AFileThatMayBeWrittenButNotReplacedIsOverwrittenInPlace) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root's files for an ordinary user to write";
+  if (!scratchFoldersReachableAsUser()) GTEST_SKIP() << scratchOutOfReach;
   const ScratchDir reference;
   const std::vector<std::string> seed = {"--seed", "5", "--trees", "2"};
   std::vector<std::string> arguments = seed;
@@ -301,6 +322,7 @@ TEST(ProgramFaults, AFileMountedOverIsOverwrittenInPlace) {
 // published: the trace, which a rename would have replaced first, stays old too.
 TEST(ProgramFaults, AnOverwriteInPlaceWithoutRoomLeavesBothOutputsAsTheyWere) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root's files for an ordinary user to write";
+  if (!scratchFoldersReachableAsUser()) GTEST_SKIP() << scratchOutOfReach;
   const ScratchDir dir;
   std::filesystem::permissions(dir.file(""), std::filesystem::perms::all);
   const std::string small = dir.file("small");

@@ -18,6 +18,27 @@
 namespace tilvera::testing {
 namespace {
 
+// Waits till the run has made its temporary file in `dir`, or has ended
+// without one; the child is left to be waited for. No time limit: a run that
+// hangs is for the test's own timeout to end.
+void awaitTemporaryOrEnd(const ScratchDir& dir, pid_t pid) {
+  siginfo_t info{};
+  while (dir.entries().empty()) {
+    info.si_pid = 0;
+    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid) return;
+    ::usleep(10'000);
+  }
+}
+
+// Whether the process has the signal ignored, or caught, as its status shows it.
+bool signalMarked(pid_t pid, const std::string& field, int signalNumber) {
+  const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+  const auto at = status.find("\n" + field + ":\t");
+  if (at == std::string::npos) return false;
+  const unsigned long long mask = std::stoull(status.substr(at + field.size() + 3), nullptr, 16);
+  return (mask >> (signalNumber - 1)) & 1;
+}
+
 TEST(ProgramFaults, AnInterruptedRunLeavesNoTemporaryFileBehind) {
   // SIGQUIT and SIGXCPU dump core by default; no core file belongs in the test's directory.
   struct rlimit core {};
@@ -30,7 +51,7 @@ TEST(ProgramFaults, AnInterruptedRunLeavesNoTemporaryFileBehind) {
     const pid_t pid = startProgram({"--seed", "1", "--trees", "1000000", "--trace", dir.file("t")},
                                    streams.file("out"), streams.file("err"));
     // The temporary trace exists as soon as the outputs are checked, before the first tree.
-    for (int wait = 0; wait < 500 && dir.entries().empty(); ++wait) ::usleep(10'000);
+    awaitTemporaryOrEnd(dir, pid);
     EXPECT_EQ(dir.entries().size(), 1u) << strsignal(signalNumber);
     ::kill(pid, signalNumber);
     const int waitStatus = waitForProgram(pid);
@@ -89,16 +110,14 @@ TEST(ProgramFaults, ASignalIgnoredAtStartStaysIgnored) {
   const pid_t pid = startProgram({"--seed", "1", "--trees", "1000000", "--trace", dir.file("t")},
                                  streams.file("out"), streams.file("err"));
   std::signal(SIGHUP, previous);
-  for (int wait = 0; wait < 500 && dir.entries().empty(); ++wait) ::usleep(10'000);
+  awaitTemporaryOrEnd(dir, pid);
+  EXPECT_TRUE(signalMarked(pid, "SigIgn", SIGHUP)) << "a hang-up would end a run under nohup";
+  EXPECT_TRUE(signalMarked(pid, "SigCgt", SIGTERM));
+  // Of two signals pending at once the lower number comes first: a run that
+  // did not ignore the hang-up would die of it, not of the SIGTERM after it.
   ::kill(pid, SIGHUP);
-  ::usleep(200'000);
-  int waitStatus = 0;
-  const pid_t ended = ::waitpid(pid, &waitStatus, WNOHANG);
-  EXPECT_EQ(ended, 0) << "a hang-up ended a run started under nohup";
-  if (ended == 0) {
-    ::kill(pid, SIGTERM);
-    waitStatus = waitForProgram(pid);
-  }
+  ::kill(pid, SIGTERM);
+  const int waitStatus = waitForProgram(pid);
   EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGTERM);
   EXPECT_TRUE(dir.entries().empty());
 }
