@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 
 #include "platform/PcgRandom.h"
 #include "platform/SystemClock.h"
+#include "support/ScopedVariable.h"
 
 namespace tilvera {
 namespace {
@@ -87,6 +90,25 @@ TEST(SystemClock, ReadsTheTimeOfDayInNanoseconds) {
   for (int n = 0; n < 1000 && later == first; ++n) later = clock.nanosecondsSinceMidnight();
   EXPECT_NE(later, first) << "the clock resolves below a microsecond's worth of calls";
   EXPECT_LT(later, 86'400'000'000'000ULL);
+}
+
+// The reading is the local time of day: far from UTC, a clock that read UTC,
+// or the time since start-up, falls outside the seconds around it.
+TEST(SystemClock, ReadsTheLocalTimeOfDay) {
+  constexpr std::time_t offset = 13 * 3600, day = 86'400;
+  std::time_t before = 0, after = 0;
+  std::uint64_t reading = 0;
+  {
+    const testing::ScopedVariable farEast("TZ", "<+13>-13");
+    ::tzset();
+    before = (std::time(nullptr) + offset) % day;
+    reading = SystemClock().nanosecondsSinceMidnight();
+    after = (std::time(nullptr) + offset) % day;
+  }
+  ::tzset();  // the zone the other tests found
+  if (after < before) GTEST_SKIP() << "midnight passed during the reading";
+  EXPECT_GE(static_cast<std::time_t>(reading / 1'000'000'000), before);
+  EXPECT_LE(static_cast<std::time_t>(reading / 1'000'000'000), after);
 }
 
 }  // namespace

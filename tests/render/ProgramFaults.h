@@ -8,6 +8,7 @@
 #include <string>
 
 #include "RenderProgram.h"
+#include "support/ScopedVariable.h"
 
 namespace tilvera::testing {
 
@@ -24,28 +25,6 @@ inline void expectRefused(const ProgramRun& run, const std::string& message) {
   EXPECT_NE(faultLine(run).find(message), std::string::npos)
       << "stderr: " << run.err << "\nwanted: " << message;
 }
-
-// An environment variable set for the programs a test starts, and put back
-// as the test found it at the end.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* given = std::getenv(name)) before_ = given;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (before_)
-      ::setenv(name_, before_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> before_;
-};
 
 // A library preloaded into the programs a test starts. A sanitizer build wants
 // its runtime loaded first; here it is second, harmlessly.
