@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -79,7 +80,8 @@ TEST_P(GoldenTrace, StaysByteForByteAsItWas) {
     return;
   }
   if (actual == readFile(expectedPath)) return;
-  const std::string actualPath = fixtures + "/" + golden.name + ".trace.actual";
+  std::filesystem::create_directories(TILVERA_TEST_ACTUAL);
+  const std::string actualPath = std::string(TILVERA_TEST_ACTUAL) + "/" + golden.name + ".trace";
   writeFile(actualPath, trace);
   ADD_FAILURE() << "the trace of " << golden.name << " changed; it is in " << actualPath
                 << (golden.digestOnly ? "" : ", to diff with " + expectedPath)

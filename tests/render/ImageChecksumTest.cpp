@@ -10,12 +10,14 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "platform/Image.h"
 #include "platform/ImageSurface.h"
 #include "platform/PcgRandom.h"
+#include "platform/PngFile.h"
 #include "render/FixedSeedClock.h"
 #include "render/HeadlessPump.h"
 #include "shell/Module1.h"
@@ -73,9 +75,25 @@ void PrintTo(const PinnedTree& tree, std::ostream* out) {
 
 class ImageChecksum : public ::testing::TestWithParam<PinnedTree> {};
 
+// A changed picture is kept, so that what moved can be seen.
 TEST_P(ImageChecksum, TheTreeOfAFixedSeedKeepsEveryPixel) {
   QuietHeadless headless;
-  EXPECT_EQ(hex(fnv1a64(headless.treeFor(GetParam().seed))), GetParam().hash);
+  const Image& image = headless.treeFor(GetParam().seed);
+  const std::string hash = hex(fnv1a64(image));
+  if (hash == GetParam().hash) return;
+  std::filesystem::create_directories(TILVERA_TEST_ACTUAL);
+  const std::string path =
+      std::string(TILVERA_TEST_ACTUAL) + "/seed-" + std::to_string(GetParam().seed) + ".png";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::string error;
+  bool kept = file != nullptr && writePng(image, file, &error);
+  if (file == nullptr || std::fclose(file) != 0) {
+    kept = false;
+    error = "cannot write " + path;
+  }
+  ADD_FAILURE() << "the tree of seed " << GetParam().seed << " hashes to " << hash << ", not "
+                << GetParam().hash << "; "
+                << (kept ? "the picture is in " + path : "it could not be kept: " + error);
 }
 
 // Hashed from the raster as it stood before it was tuned for speed. The trees
