@@ -1,8 +1,8 @@
 // Small uniforms files whose traces must stay exactly as they were. After a
 // deliberate change of the drawing, regenerate the expected files with
 //   TILVERA_UPDATE_GOLDEN=1 ctest -R GoldenTrace
-// and review the diff. On a mismatch the actual output is written beside the
-// expected file, as NAME.trace.actual, for diffing.
+// and review the diff. On a mismatch the actual trace is kept in the build
+// tree, as tests/actual/NAME.trace, for diffing.
 
 #include <gtest/gtest.h>
 
