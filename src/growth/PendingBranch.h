@@ -9,7 +9,7 @@ struct PendingBranch {
   std::int16_t x = 0;
   std::int16_t y = 0;
   std::int16_t angle = 0;   // whole degrees, counter-clockwise, 90 straight up
-  std::int16_t unused = 0;  // never read or written
+  std::int16_t unused = 0;  // never written by the generator
 };
 
 // Positions are reduced modulo this before the table is addressed.

@@ -16,7 +16,8 @@ void line(DrawingSurface& surface, Point from, Point to, Colour colour) {
 
 // Offsets run from -half in steps of 1 while they stay <= half, so the fraction
 // of `half` is kept and a half-width below 0.5 gives a single line. The running
-// sum is exact: it never leaves the binade of `half`.
+// sum is exact: every offset is -half + k and no larger than half, so a
+// multiple of half's last bit that the double holds without rounding.
 template <typename DrawAt>
 void fan(double half, DrawAt drawAt) {
   for (double offset = -half; offset <= half; offset += 1.0) drawAt(offset);

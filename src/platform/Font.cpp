@@ -4,7 +4,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "platform/FontLookup.h"

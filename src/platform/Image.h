@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <vector>
 
 #include "Colour.h"
@@ -19,8 +20,13 @@ class Image {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  Colour pixel(int x, int y) const { return pixels_[index(x, y)]; }
-  // The last defence against stray writes: a point off the image is ignored.
+  Colour pixel(int x, int y) const {
+    assert(contains(x, y));
+    return pixels_[index(x, y)];
+  }
+  // For writers that place pixels one at a time (a decoded picture, the icon):
+  // a point off the image is ignored. The primitives clip first and write
+  // through row() and data(), whose bounds the debug build checks.
   void setPixel(int x, int y, Colour c) {
     if (contains(x, y)) pixels_[index(x, y)] = c;
   }
@@ -30,8 +36,14 @@ class Image {
   }
   void fill(Colour c);
 
-  Colour* row(int y) { return pixels_.data() + index(0, y); }
-  const Colour* row(int y) const { return pixels_.data() + index(0, y); }
+  Colour* row(int y) {
+    assert(static_cast<unsigned>(y) < static_cast<unsigned>(height_));
+    return pixels_.data() + index(0, y);
+  }
+  const Colour* row(int y) const {
+    assert(static_cast<unsigned>(y) < static_cast<unsigned>(height_));
+    return pixels_.data() + index(0, y);
+  }
   Colour* data() { return pixels_.data(); }
   const Colour* data() const { return pixels_.data(); }
 

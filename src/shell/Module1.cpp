@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "growth/BranchQueue.h"
+#include "growth/PendingBranch.h"
 #include "growth/Canvas.h"
 #include "growth/GrowLevels.h"
 #include "growth/Segment.h"
