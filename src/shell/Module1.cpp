@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
-#include "growth/PendingBranch.h"
 #include "growth/Canvas.h"
 #include "growth/GrowLevels.h"
+#include "growth/PendingBranch.h"
 #include "growth/Segment.h"
 #include "setup/DrawParameters.h"
 #include "setup/SetUpTree.h"
