@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Image.h"
 #include "Rounding.h"
 
 namespace tilvera {
@@ -8,8 +9,16 @@ namespace tilvera {
 // pixel is 15 twips (96 dpi). Units are therefore not square, and their size is
 // fixed: a larger window shows more background, never a larger tree.
 inline constexpr double twipsPerPixel = 15.0;
-inline constexpr double twipsPerUnitX = 9550.0 / 640.0;  // 14.921875
-inline constexpr double twipsPerUnitY = 6580.0 / 480.0;  // 13.708333...
+inline constexpr double clientTwipsX = 9550.0, clientTwipsY = 6580.0;
+inline constexpr double twipsPerUnitX = clientTwipsX / 640.0;  // 14.921875
+inline constexpr double twipsPerUnitY = clientTwipsY / 480.0;  // 13.708333...
+
+// The image is that client area, rounded to whole pixels.
+constexpr bool nearestWhole(double value, int whole) {
+  return value - whole < 0.5 && whole - value < 0.5;
+}
+static_assert(nearestWhole(clientTwipsX / twipsPerPixel, imageWidth) &&
+              nearestWhole(clientTwipsY / twipsPerPixel, imageHeight));
 inline constexpr double pixelsPerUnitX = twipsPerUnitX / twipsPerPixel;
 inline constexpr double pixelsPerUnitY = twipsPerUnitY / twipsPerPixel;
 
