@@ -104,20 +104,19 @@ std::optional<int> ownDescriptorOnTheSameFile(const std::string& path, int sameN
   return std::nullopt;
 }
 
-std::optional<int> descriptorSpelledAs(const std::string& path) {
-  if (const std::optional<int> descriptor = namedDescriptor(path)) return descriptor;
+// What the path itself names, links aside: one of the program's own
+// descriptors, another process's, or neither.
+DescriptorReached descriptorNamedBy(const std::string& path) {
+  if (const std::optional<int> descriptor = namedDescriptor(path)) return {descriptor};
   const std::optional<std::string> resolved = withDirectoryResolved(path);
-  if (!resolved) return std::nullopt;
+  if (!resolved) return {};
   const std::optional<ProcessDescriptorPath> inProcess = processDescriptorPath(*resolved);
-  if (!inProcess) return namedDescriptor(*resolved);
+  if (!inProcess) return {namedDescriptor(*resolved)};
   const std::optional<int> number = namedDescriptor("/proc/self/fd/" + inProcess->name);
-  if (inProcess->process == "/proc/" + std::to_string(::getpid())) return number;
-  return ownDescriptorOnTheSameFile(path, number.value_or(-1));
-}
-
-bool isProcessDescriptor(const std::string& path) {
-  const std::optional<std::string> resolved = withDirectoryResolved(path);
-  return resolved && processDescriptorPath(*resolved);
+  const std::optional<int> own = inProcess->process == "/proc/" + std::to_string(::getpid())
+                                     ? number
+                                     : ownDescriptorOnTheSameFile(path, number.value_or(-1));
+  return own ? DescriptorReached{own} : DescriptorReached{std::nullopt, true};
 }
 
 }  // namespace
@@ -134,8 +133,8 @@ bool wasOpenAtStart(int descriptor) {
 
 DescriptorReached descriptorReachedBy(std::string path) {
   for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
-    if (const std::optional<int> descriptor = descriptorSpelledAs(path)) return {descriptor};
-    if (isProcessDescriptor(path)) return {std::nullopt, true};
+    if (const DescriptorReached named = descriptorNamedBy(path); named.own || named.another)
+      return named;
     std::optional<std::string> next = linkTarget(path);
     if (!next) return {};
     path = std::move(*next);

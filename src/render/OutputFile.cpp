@@ -37,10 +37,8 @@ std::string failure(const char* doing, const std::string& path, int error) {
 std::string temporaryTemplate(const std::string& target) {
   constexpr std::string_view suffix = ".XXXXXX";
   constexpr std::size_t longestName = NAME_MAX - 1 - suffix.size();
-  const auto slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  return directory + "." + name.substr(0, longestName) + std::string(suffix);
+  return directoryPrefix(target) + "." + nameOf(target).substr(0, longestName) +
+         std::string(suffix);
 }
 
 // mkstemp creates the file readable by its owner alone; the output gets the

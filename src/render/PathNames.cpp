@@ -5,7 +5,6 @@
 
 #include <array>
 #include <climits>
-#include <string_view>
 
 namespace tilvera {
 
@@ -20,9 +19,13 @@ bool sameInode(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string directoryPrefix(const std::string& path) {
+  return path.substr(0, path.rfind('/') + 1);  // npos + 1 is 0: nothing
+}
+
 std::string directoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string prefix = directoryPrefix(path);
+  return prefix.empty() ? "." : prefix;
 }
 
 std::string nameOf(const std::string& path) {
@@ -35,11 +38,8 @@ std::optional<std::string> linkTarget(const std::string& path) {
   std::array<char, PATH_MAX> target{};
   const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
   if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return std::nullopt;
-  const std::string_view link(target.data(), static_cast<std::size_t>(length));
-  const auto slash = path.rfind('/');
-  return link.front() == '/' || slash == std::string::npos
-             ? std::string(link)
-             : path.substr(0, slash + 1) + std::string(link);
+  const std::string link(target.data(), static_cast<std::size_t>(length));
+  return link.front() == '/' ? link : directoryPrefix(path) + link;
 }
 
 std::optional<std::string> linkChainEnd(std::string path) {

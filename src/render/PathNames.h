@@ -5,7 +5,9 @@
 
 namespace tilvera {
 
-// The folder part of a path, with its slash ("." for a bare name), and the name after it.
+// The folder part of a path with its slash ("" for a bare name), the same
+// with "." for a bare name, and the name after it.
+std::string directoryPrefix(const std::string& path);
 std::string directoryOf(const std::string& path);
 std::string nameOf(const std::string& path);
 
