@@ -8,7 +8,7 @@
 #include "render/HeadlessPlatform.h"
 #include "render/HeadlessPump.h"
 #include "render/RenderOptions.h"
-#include "shell/Module1.h"
+#include "render/SeededTrees.h"
 
 namespace tilvera::bench {
 
@@ -16,32 +16,24 @@ namespace tilvera::bench {
 // seeds it: one start-up, then any number of trees.
 class GeneratorRig {
  public:
-  explicit GeneratorRig(DrawingSurface& surface) : ports_{surface, random_, clock_, pump_} {
-    startUp(state_, ports_);
-  }
-  void tree(std::uint64_t seed) {
-    clock_.set(seed);
-    runTree(state_, ports_);
-  }
+  explicit GeneratorRig(DrawingSurface& surface)
+      : trees_(GeneratorPorts{surface, random_, clock_, pump_}, clock_) {}
+  void tree(std::uint64_t seed) { trees_.draw(seed); }
 
  private:
   PcgRandom random_;
   FixedSeedClock clock_;
   HeadlessPump pump_;
-  GeneratorPorts ports_;
-  GeneratorState state_;
+  SeededTrees trees_;
 };
 
 // tilvera-render's own platform, font and all, without PNG or trace.
 class WholeTreeRig {
  public:
-  WholeTreeRig() : platform_(seededOptions(), nullptr, nullptr, stderr), ports_(platform_.ports()) {
-    startUp(state_, ports_);
-  }
-  void tree(std::uint64_t seed) {
-    platform_.seedClock().set(seed);
-    runTree(state_, ports_);
-  }
+  WholeTreeRig()
+      : platform_(seededOptions(), nullptr, nullptr, stderr),
+        trees_(platform_.ports(), platform_.seedClock()) {}
+  void tree(std::uint64_t seed) { trees_.draw(seed); }
   const Image& image() const { return platform_.image(); }
 
  private:
@@ -51,8 +43,7 @@ class WholeTreeRig {
     return options;
   }
   HeadlessPlatform platform_;
-  GeneratorPorts ports_;
-  GeneratorState state_;
+  SeededTrees trees_;
 };
 
 }  // namespace tilvera::bench

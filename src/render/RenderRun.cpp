@@ -12,6 +12,7 @@
 #include "render/OutputFile.h"
 #include "render/PathNames.h"
 #include "render/RenderError.h"
+#include "render/SeededTrees.h"
 #include "render/UniformsFile.h"
 #include "shell/Module1.h"
 
@@ -24,15 +25,12 @@ namespace {
 // A trace that cannot be written stops the drawing after the tree it failed in,
 // rather than after every tree asked for; finishing the trace then reports it.
 void drawTrees(const RenderOptions& options, HeadlessPlatform& platform) {
-  GeneratorPorts ports = platform.ports();
-  GeneratorState state;
-  startUp(state, ports);
+  SeededTrees trees(platform.ports(), platform.seedClock());
   TraceWriter* const trace = platform.trace();
   for (std::uint64_t tree = 1; tree <= options.trees && !(trace && trace->failed()); ++tree) {
     if (trace) trace->tree(tree);
-    platform.seedClock().set(options.seed.value_or(0) + (tree - 1));
     try {
-      runTree(state, ports);
+      trees.draw(options.seed.value_or(0) + (tree - 1));
     } catch (const RenderError& error) {
       throw RenderError(std::string(error.what()) + "; tree " + std::to_string(tree) +
                         " needed more");

@@ -20,7 +20,7 @@
 #include "platform/PngFile.h"
 #include "render/FixedSeedClock.h"
 #include "render/HeadlessPump.h"
-#include "shell/Module1.h"
+#include "render/SeededTrees.h"
 
 namespace tilvera::testing {
 namespace {
@@ -46,11 +46,8 @@ std::string hex(std::uint64_t value) {
 // start-up, then one tree per seed.
 class QuietHeadless {
  public:
-  QuietHeadless() { startUp(state_, ports_); }
-
   const Image& treeFor(std::uint64_t seed) {
-    clock_.set(seed);
-    runTree(state_, ports_);
+    trees_.draw(seed);
     return image_;
   }
 
@@ -60,8 +57,7 @@ class QuietHeadless {
   PcgRandom random_;
   FixedSeedClock clock_;
   HeadlessPump pump_;
-  GeneratorPorts ports_{surface_, random_, clock_, pump_};
-  GeneratorState state_;
+  SeededTrees trees_{GeneratorPorts{surface_, random_, clock_, pump_}, clock_};
 };
 
 struct PinnedTree {
