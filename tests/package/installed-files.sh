@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # sourced: the tests read installed_failed
 # What an installation of Tilvera holds, and the checks on it that both a
 # `cmake --install` and the Debian package must pass. Sourced by the tests.
 
@@ -46,6 +47,23 @@ $(diff <(echo "$expected") <(echo "$found"))"
   for file in bin/tilvera bin/tilvera-render; do
     [[ -f $root/$file && -x $root/$file ]] || installed_fail "$file is not an executable file"
   done
+
+  # Everyone may read what is installed and run the programs, whatever the
+  # umask of whoever installed or packaged it; only the owner writes.
+  local mode expected_mode path
+  while IFS= read -r -d '' path; do
+    file=${path#"$root"}
+    file=${file#/}
+    if [[ -d $path ]]; then
+      expected_mode=755
+    elif [[ $file == bin/* ]]; then
+      expected_mode=755
+    else
+      expected_mode=644
+    fi
+    mode=$(stat -c %a "$path")
+    [[ $mode == "$expected_mode" ]] || installed_fail "${file:-.} has mode $mode, expected $expected_mode"
+  done < <(find "$root" -print0)
 
   local size shape
   for size in 48 128 256; do
