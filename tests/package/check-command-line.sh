@@ -17,9 +17,11 @@ fail() {
   failed=1
 }
 
+# Without any display: libwayland would find the caller's compositor through
+# XDG_RUNTIME_DIR alone, and the window would open there.
 run() {  # run ARGUMENT...: sets status, out, err
-  timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER \
-    "$tilvera" "$@" >"$work/out" 2>"$work/err"
+  timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR \
+    -u SDL_VIDEODRIVER "$tilvera" "$@" >"$work/out" 2>"$work/err"
   status=$?
   out=$(cat "$work/out") err=$(cat "$work/err")
 }

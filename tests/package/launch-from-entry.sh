@@ -49,7 +49,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ $(cat "$scratch/display") == *[0-9] ]] || fail "Xvfb gave no display number"
-export DISPLAY=":$(cat "$scratch/display")"
+# The private server only: a caller's compositor, found through
+# WAYLAND_DISPLAY or XDG_RUNTIME_DIR, would get the window instead.
+unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_RUNTIME_DIR SDL_VIDEODRIVER
+DISPLAY=":$(cat "$scratch/display")"
+export DISPLAY
 
 # $command is split into words as the desktop splits a plain Exec line.
 # shellcheck disable=SC2086

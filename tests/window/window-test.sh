@@ -19,6 +19,13 @@ white='255 255 255'
 LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../../sanitizers/lsan.supp:print_suppressions=0"
 export LSAN_OPTIONS
 
+# The caller's own display is none of the scenario's business: on a desktop,
+# a program that kept WAYLAND_DISPLAY, XDG_RUNTIME_DIR (where libwayland looks
+# for a compositor even unnamed) or SDL_VIDEODRIVER would open its window there
+# rather than on the private server, or hang on it. Each scenario sets what it
+# uses: start_x_server the private DISPLAY, wayland-test.sh its own compositor.
+unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET XDG_RUNTIME_DIR SDL_VIDEODRIVER
+
 work=$(mktemp -d)
 xvfb_pid='' program_pid='' window=''
 helper_pids=()  # other processes a scenario starts, stopped at the end
@@ -570,8 +577,8 @@ resize_shows_background() {
 no_display_fails() {
   local status=0
   # Bounded: a program that took an invisible window would run on for ever.
-  timeout -s KILL 10 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$tilvera" \
-    >"$work/stdout" 2>"$work/stderr" || status=$?
+  timeout -s KILL 10 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR \
+    -u SDL_VIDEODRIVER "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
   ((status == 1)) || fail "exit status $status, expected 1"
   [[ $(wc -l <"$work/stderr") == 1 ]] || fail "stderr is not one line"
   grep -q '^tilvera: cannot open a window: .' "$work/stderr" || fail "unexpected message"
@@ -584,8 +591,8 @@ no_display_fails() {
     [[ -n $driver ]] &&
       expected="tilvera: cannot open a window: no display (the video driver $driver does not start: $driver not available)"
     status=0
-    timeout -s KILL 10 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver" "$tilvera" \
-      >"$work/stdout" 2>"$work/stderr" || status=$?
+    timeout -s KILL 10 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR \
+      SDL_VIDEODRIVER="$driver" "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
     ((status == 1)) || fail "SDL_VIDEODRIVER='$driver': exit status $status, expected 1"
     [[ $(cat "$work/stderr") == "$expected" ]] ||
       fail "SDL_VIDEODRIVER='$driver': unexpected message: $(cat "$work/stderr")"
