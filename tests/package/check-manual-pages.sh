@@ -5,12 +5,14 @@
 #   check-manual-pages.sh PAGE...
 set -uo pipefail
 
+warnings_file=$(mktemp) || exit 1
+trap 'rm -f "$warnings_file"' EXIT
+
 failed=0
 for page in "$@"; do
-  text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings=all --encoding=UTF-8 -l "$page" 2>/tmp/man-warnings.$$)
+  text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings=all --encoding=UTF-8 -l "$page" 2>"$warnings_file")
   status=$?
-  warnings=$(cat /tmp/man-warnings.$$)
-  rm -f /tmp/man-warnings.$$
+  warnings=$(cat "$warnings_file")
   if ((status != 0)) || [[ -n $warnings ]]; then
     echo "FAIL $page: status $status" >&2
     echo "$warnings" >&2
