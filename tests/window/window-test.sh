@@ -331,10 +331,20 @@ icon_is_the_programs() {
 # saver on it (TILVERA_FAKE_SCREEN_SAVER) that logs what it is asked.
 start_screen_saver() {
   local saver=${TILVERA_FAKE_SCREEN_SAVER:?the stand-in for the screen saver}
-  local address bus_pid
-  { read -r address && read -r bus_pid; } < <(x dbus-daemon --session --fork --print-address=1 --print-pid=1)
-  [[ -n $bus_pid ]] || fail "cannot start a session bus"
+  # Not forked: a daemon that forks leaves the scenario's process group, and
+  # a CTest timeout, which kills that group without running the EXIT trap,
+  # would leave it running. The address is complete once its line ends.
+  dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>"$work/bus.log" &
+  local bus_pid=$!
   helper_pids+=("$bus_pid")
+  for _ in $(seq 100); do
+    [[ $(wc -l <"$work/bus") -ge 1 ]] && break
+    kill -0 "$bus_pid" 2>/dev/null || fail "cannot start a session bus: $(cat "$work/bus.log")"
+    sleep 0.1
+  done
+  local address
+  read -r address <"$work/bus"
+  [[ -n $address ]] || fail "the session bus gave no address"
   export DBUS_SESSION_BUS_ADDRESS=$address
   "$saver" >"$work/saver" 2>&1 &
   helper_pids+=($!)
