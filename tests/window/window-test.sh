@@ -502,6 +502,20 @@ control_with_a_bracket_or_digit_pauses() {
   expect_drawing
 }
 
+# Alt or the Windows key with a letter types the letter itself, unlike
+# Control: with either, x pauses, any letter resumes, and q ends.
+modifier_with_a_letter_types_it() {  # modifier_with_a_letter_types_it MODIFIER
+  start_program
+  press "$1+x"
+  expect_still
+  press "$1+y"
+  expect_drawing
+  press "$1+q"
+  expect_exit 0
+}
+alt_with_a_letter_types_it() { modifier_with_a_letter_types_it alt; }
+super_with_a_letter_types_it() { modifier_with_a_letter_types_it super; }
+
 close_request_ends() {
   start_program
   x "$grab" close "$window" || fail "cannot send the close request"
