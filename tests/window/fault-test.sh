@@ -27,11 +27,6 @@ expect_stderr() {  # expect_stderr LINE: standard error is exactly this one line
     fail "stderr is not the line '$1' alone: $(od -An -c "$work/stderr" | tail -n 2)"
 }
 
-pause_now() {
-  press x
-  expect_still
-}
-
 # Keys pressed while the program cannot read them all reach it between two
 # polls: it is stopped, the server queues them, and it goes on. A burst must
 # fit the program's socket whole (some 8 KiB, 64 bytes a key): the rest would
@@ -83,47 +78,34 @@ paced_without_opengl() {
     fail "$shown pictures in $(((ended - started) / 1000000)) ms: more than one a refresh at 60 Hz"
 }
 
-display_lost_while_drawing() {
-  start_program
-  expect_drawing
-  kill_x_server
-  expect_exit_within 5 1
-  expect_stderr "tilvera: lost the display"
-}
-
-display_lost_while_paused() {
-  start_program
-  pause_now
-  kill_x_server
-  expect_exit_within 5 1
-  expect_stderr "tilvera: lost the display"
-}
-
 # Another client destroys the window, as `xdotool windowclose` does: the next
 # request on it fails, and Xlib's own report would be a page of protocol detail.
 destroy_window() { x xdotool windowclose "$window" || fail "cannot destroy the window"; }
 
-window_destroyed_while_drawing() {
+# The display or the window goes away, drawing or paused: the program says
+# which in one line and fails, at once.
+lost() {  # lost kill_x_server|destroy_window drawing|paused MESSAGE
   start_program
-  expect_drawing
-  destroy_window
+  reach "$2"
+  "$1"
   expect_exit_within 5 1
-  expect_stderr "tilvera: lost the window"
+  expect_stderr "$3"
 }
 
-window_destroyed_while_paused() {
-  start_program
-  pause_now
-  destroy_window
-  expect_exit_within 5 1
-  expect_stderr "tilvera: lost the window"
-}
+display_lost_while_drawing() { lost kill_x_server drawing "tilvera: lost the display"; }
+display_lost_while_paused() { lost kill_x_server paused "tilvera: lost the display"; }
+window_destroyed_while_drawing() { lost destroy_window drawing "tilvera: lost the window"; }
+window_destroyed_while_paused() { lost destroy_window paused "tilvera: lost the window"; }
 
 # An empty configuration leaves fontconfig without a single face.
-no_font_draws_without_banner() {
+without_fonts() {
   FONTCONFIG_FILE="$work/fonts.conf"
   export FONTCONFIG_FILE
   printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$FONTCONFIG_FILE"
+}
+
+no_font_draws_without_banner() {
+  without_fonts
   start_program
   expect_drawing
   pause_now
@@ -141,9 +123,7 @@ no_font_draws_without_banner() {
 # go, and must not go into the X connection, which would otherwise take the
 # descriptor's number; a corrupted connection hung the program for good.
 no_font_with_stderr_closed() {
-  FONTCONFIG_FILE="$work/fonts.conf"
-  export FONTCONFIG_FILE
-  printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$FONTCONFIG_FILE"
+  without_fonts
   local program=$tilvera
   tilvera=$work/tilvera-without-stderr
   printf '#!/bin/sh\nexec "%s" 2>&-\n' "$program" >"$tilvera"
@@ -158,9 +138,7 @@ no_font_with_stderr_closed() {
 # launcher's log stream that was closed: the warning is lost and the program
 # draws on; it used to die of SIGPIPE as its window appeared.
 no_font_with_stderr_on_a_closed_pipe() {
-  FONTCONFIG_FILE="$work/fonts.conf"
-  export FONTCONFIG_FILE
-  printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$FONTCONFIG_FILE"
+  without_fonts
   local program=$tilvera
   tilvera=$work/tilvera-on-a-closed-pipe
   printf '#!/bin/bash\nexec 2> >(exec true)\nwait $!\nexec env --default-signal=PIPE "%s"\n' \
@@ -184,26 +162,8 @@ signal_while_showing_the_window_ends() {  # signal_while_showing_the_window_ends
 sigterm_while_showing_the_window_ends() { signal_while_showing_the_window_ends TERM; }
 sigint_while_showing_the_window_ends() { signal_while_showing_the_window_ends INT; }
 
-sigint_while_drawing_ends() {
-  start_program
-  expect_drawing
-  kill -INT "$program_pid"
-  expect_exit_within 5 0
-}
-
-sigterm_while_paused_ends() {
-  start_program
-  pause_now
-  kill -TERM "$program_pid"
-  expect_exit_within 5 0
-}
-
-close_request_while_drawing_ends_quickly() {
-  start_program
-  expect_drawing
-  x "$grab" close "$window" || fail "cannot send the close request"
-  expect_exit_within 5 0
-}
+# sigint_while_drawing_ends, sigterm_while_paused_ends and
+# close_request_while_drawing_ends_quickly: window-test.sh's ends_by.
 
 # Several keys between two polls count as the last of them alone.
 key_burst_ending_in_q_ends() {

@@ -128,11 +128,23 @@ expect_lost_display() {
 
 # ---------------------------------------------------------------- scenarios
 
-compositor_lost_while_drawing() {
+# The compositor goes away while the program draws or is paused by a key.
+compositor_lost() {  # compositor_lost drawing|paused
   start_drawing_on_compositor
+  case $1 in
+    drawing) ;;
+    paused)
+      press_in_compositor x
+      expect_paused
+      ;;
+    *) fail "no state '$1'" ;;
+  esac
   lose_compositor
   expect_lost_display
 }
+
+compositor_lost_while_drawing() { compositor_lost drawing; }
+compositor_lost_while_paused() { compositor_lost paused; }
 
 compositor_lost_while_waiting() {
   start_on_compositor "${TILVERA_WAITING_WINDOW:?the waiting-window test program}"
@@ -152,14 +164,6 @@ keys_pause_resume_and_quit() {
   expect_trees_after "$(trees_begun)" 30 "after resuming"
   press_in_compositor q
   expect_exit 0
-}
-
-compositor_lost_while_paused() {
-  start_drawing_on_compositor
-  press_in_compositor x
-  expect_paused
-  lose_compositor
-  expect_lost_display
 }
 
 # The compositor dies while SDL still waits for its first word about the new

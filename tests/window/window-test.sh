@@ -189,6 +189,21 @@ expect_still() {
   fail "the picture keeps changing: not paused"
 }
 
+pause_now() {
+  press x
+  expect_still
+}
+
+# Brings the program to STATE, where it is when the user acts: drawing, the
+# picture changing, or paused by a key.
+reach() {  # reach drawing|paused
+  case $1 in
+    drawing) expect_drawing ;;
+    paused) pause_now ;;
+    *) fail "no state '$1'" ;;
+  esac
+}
+
 # The pause blocks on the window system instead of spinning: over one second
 # the program neither uses processor time nor wakes up. (Counting wake-ups
 # matters: a loop that presents in step with the display sleeps most of the
@@ -516,33 +531,28 @@ modifier_with_a_letter_types_it() {  # modifier_with_a_letter_types_it MODIFIER
 alt_with_a_letter_types_it() { modifier_with_a_letter_types_it alt; }
 super_with_a_letter_types_it() { modifier_with_a_letter_types_it super; }
 
-close_request_ends() {
+# The ways of ending the window besides q: its close button (the close request
+# a window manager sends), SIGTERM, and Control+C in the terminal (SIGINT),
+# drawing or paused. Drawing it ends at the end of the level under way, paused
+# at once; either way within a few seconds, with status 0. (fault-test.sh
+# registers three of these under its own name: they were once its scenarios.)
+ends_by() {  # ends_by close|TERM|INT drawing|paused
   start_program
-  x "$grab" close "$window" || fail "cannot send the close request"
-  expect_exit 0
+  reach "$2"
+  case $1 in
+    close) x "$grab" close "$window" || fail "cannot send the close request" ;;
+    TERM | INT) kill "-$1" "$program_pid" ;;
+    *) fail "no way '$1' of ending" ;;
+  esac
+  expect_exit_within 5 0
 }
 
-close_request_while_paused_ends() {
-  start_program
-  press x
-  expect_still
-  x "$grab" close "$window" || fail "cannot send the close request"
-  expect_exit 0
-}
-
-sigterm_ends() {
-  start_program
-  kill -TERM "$program_pid"
-  expect_exit 0
-}
-
-sigint_while_paused_ends() {
-  start_program
-  press x
-  expect_still
-  kill -INT "$program_pid"
-  expect_exit 0
-}
+close_request_while_drawing_ends_quickly() { ends_by close drawing; }
+close_request_while_paused_ends() { ends_by close paused; }
+sigterm_ends() { ends_by TERM drawing; }
+sigterm_while_paused_ends() { ends_by TERM paused; }
+sigint_while_drawing_ends() { ends_by INT drawing; }
+sigint_while_paused_ends() { ends_by INT paused; }
 
 # A screen of 256 colours, which no renderer of SDL's draws on: refused in one
 # line that names the screen as the cause.
