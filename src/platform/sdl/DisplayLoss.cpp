@@ -1,12 +1,13 @@
 #include "platform/sdl/DisplayLoss.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <cstddef>
+#include <optional>
+
+#include "platform/sdl/NativeWindow.h"
 
 namespace tilvera {
 
@@ -54,10 +55,9 @@ void endOnLostDisplay() {
 }
 
 void endOnLostWindow(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  watchedWindow = info.info.x11.window;
+  const std::optional<SDL_SysWMinfo> info = nativeWindowInfo(window, SDL_SYSWM_X11);
+  if (!info) return;
+  watchedWindow = info->info.x11.window;
   // Kept for every other error: Xlib's own report, or a handler SDL set.
   XErrorHandlerFunction before = XSetErrorHandler(windowRequestFailed);
   if (before != windowRequestFailed) handlerBefore = before;
@@ -69,12 +69,8 @@ void stopWatchingWindow() {
 }
 
 bool waylandConnectionBroken(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
-      info.subsystem != SDL_SYSWM_WAYLAND)
-    return false;
-  return wl_display_get_error(info.info.wl.display) != 0;
+  const std::optional<SDL_SysWMinfo> info = nativeWindowInfo(window, SDL_SYSWM_WAYLAND);
+  return info && wl_display_get_error(info->info.wl.display) != 0;
 }
 
 void endForLostDisplay() {

@@ -1,13 +1,14 @@
 #include "platform/sdl/ShowingWatch.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <poll.h>
 #include <sys/time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <optional>
+
 #include "platform/sdl/DisplayLoss.h"
+#include "platform/sdl/NativeWindow.h"
 
 namespace tilvera {
 
@@ -35,10 +36,8 @@ void lookAtConnection(int) {
 }
 
 int waylandConnectionOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return -1;
-  return wl_display_get_fd(info.info.wl.display);
+  const std::optional<SDL_SysWMinfo> info = nativeWindowInfo(window, SDL_SYSWM_WAYLAND);
+  return info ? wl_display_get_fd(info->info.wl.display) : -1;
 }
 
 void setTimer(suseconds_t every) {

@@ -1,11 +1,12 @@
 #include "platform/sdl/X11WindowName.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <optional>
+
 #include "platform/Utf8.h"
+#include "platform/sdl/NativeWindow.h"
 
 namespace tilvera {
 
@@ -19,11 +20,10 @@ std::string latin1Of(std::string_view utf8) {
 }
 
 void nameX11WindowInLatin1(SDL_Window* window, std::string_view utf8Title) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  const std::optional<SDL_SysWMinfo> info = nativeWindowInfo(window, SDL_SYSWM_X11);
+  if (!info) return;
   const std::string name = latin1Of(utf8Title);
-  XChangeProperty(info.info.x11.display, info.info.x11.window, XA_WM_NAME, XA_STRING, 8,
+  XChangeProperty(info->info.x11.display, info->info.x11.window, XA_WM_NAME, XA_STRING, 8,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(name.data()),
                   static_cast<int>(name.size()));
 }
