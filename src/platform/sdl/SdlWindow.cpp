@@ -116,6 +116,11 @@ struct SdlWindow::Native {
     SDL_Quit();
   }
 
+  // The hidden window at the image's size, its renderer, a pacer where the
+  // renderer needs one, and the texture the image goes up through. On failure
+  // says why; what was made by then goes with the destructor.
+  bool createDrawingTarget(const Image& image, SDL_Point at, std::string& whyNot);
+
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
@@ -140,6 +145,66 @@ PixelRectangle placementNow(SDL_Window* shown, SDL_Renderer* renderer, const Ima
 
 }  // namespace
 
+bool SdlWindow::Native::createDrawingTarget(const Image& image, SDL_Point at, std::string& whyNot) {
+  const auto fail = [&whyNot](std::string reason) {
+    whyNot = std::move(reason);
+    return false;
+  };
+  // The image is 9550 x 6580 twips at 96 dpi, and SDL's window units are
+  // 96-dpi points on every display: a window of the image's size in those
+  // units keeps that physical size on a high-density display too, where the
+  // window system gives it more pixels. The DPI that X reports is not read to
+  // size the window: it is often wrong, and on X11 SDL2 hands out no larger
+  // drawable anyway.
+  window = SDL_CreateWindow(windowTitle, at.x, at.y, image.width(), image.height(),
+                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window == nullptr) return fail(SDL_GetError());
+  renderer = createRenderer(window);
+  // SDL's own words ("Couldn't find matching render driver") do not say that
+  // the screen is the cause; a screen of 256 colours is the usual one.
+  if (renderer == nullptr)
+    return fail(std::string("cannot draw on this screen (") + SDL_GetError() + ")");
+  if (!waitsForRefresh(renderer)) pacer.emplace(refreshRateOf(window));
+  // The image's own layout (0x00BBGGRR in memory order of a 32-bit word), so
+  // nothing is converted on the way.
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
+                              image.width(), image.height());
+  if (texture == nullptr) return fail(SDL_GetError());
+  // On a high-density display the 96-dpi image is enlarged block by block, so
+  // every pixel stays sharp. Drawing the tree at the higher density instead
+  // would not do: branches are filled with fans of one-pixel lines, which at
+  // more pixels per unit leave gaps in the fill, and lines made thicker to
+  // close them would change the tree's look. Smoothing would blur it.
+  if (SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest) != 0) return fail(SDL_GetError());
+  return true;
+}
+
+namespace {
+
+// Name, placement, icon and the events the window takes, all before it is
+// shown. Only once the renderer exists: an OpenGL renderer makes SDL create
+// the X window afresh, and SDL names the new one the old way again.
+void prepareForShowing(SDL_Window* window, SDL_Point at) {
+  nameX11WindowInLatin1(window, windowTitle);
+  if (at.x == static_cast<int>(SDL_WINDOWPOS_UNDEFINED) &&
+      at.y == static_cast<int>(SDL_WINDOWPOS_UNDEFINED))
+    leavePlacementToX11WindowManager(window);
+  giveWindowItsIcon(window);
+  ignoreUnusedEvents();
+  SDL_StartTextInput();
+}
+
+// Shown only once it is complete: created visible, the window would flash
+// up and vanish again as the OpenGL renderer replaces it, and whoever looks
+// for it in that moment (a window manager, a test) would find the one that
+// is about to go.
+void showWatched(SDL_Window* window) {
+  const ShowingWatch watch(window);
+  SDL_ShowWindow(window);
+}
+
+}  // namespace
+
 std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* error) {
   const auto fail = [error](std::string reason) {
     if (error != nullptr) *error = std::move(reason);
@@ -152,55 +217,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* erro
   std::string whyNot;
   if (!startVisibleVideo(whyNot)) return fail(std::move(whyNot));
   auto native = std::make_unique<Native>();  // from here on, failing shuts SDL down again
-
-  // The image is 9550 x 6580 twips at 96 dpi, and SDL's window units are
-  // 96-dpi points on every display: a window of the image's size in those
-  // units keeps that physical size on a high-density display too, where the
-  // window system gives it more pixels. The DPI that X reports is not read to
-  // size the window: it is often wrong, and on X11 SDL2 hands out no larger
-  // drawable anyway.
   const SDL_Point at = startPosition(image.width(), image.height());
-  native->window =
-      SDL_CreateWindow(windowTitle, at.x, at.y, image.width(), image.height(),
-                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (native->window == nullptr) return fail(SDL_GetError());
-  native->renderer = createRenderer(native->window);
-  // SDL's own words ("Couldn't find matching render driver") do not say that
-  // the screen is the cause; a screen of 256 colours is the usual one.
-  if (native->renderer == nullptr)
-    return fail(std::string("cannot draw on this screen (") + SDL_GetError() + ")");
-  if (!waitsForRefresh(native->renderer)) native->pacer.emplace(refreshRateOf(native->window));
-  // The image's own layout (0x00BBGGRR in memory order of a 32-bit word), so
-  // nothing is converted on the way.
-  native->texture = SDL_CreateTexture(native->renderer, SDL_PIXELFORMAT_XBGR8888,
-                                      SDL_TEXTUREACCESS_STREAMING, image.width(), image.height());
-  if (native->texture == nullptr) return fail(SDL_GetError());
-  // On a high-density display the 96-dpi image is enlarged block by block, so
-  // every pixel stays sharp. Drawing the tree at the higher density instead
-  // would not do: branches are filled with fans of one-pixel lines, which at
-  // more pixels per unit leave gaps in the fill, and lines made thicker to
-  // close them would change the tree's look. Smoothing would blur it.
-  if (SDL_SetTextureScaleMode(native->texture, SDL_ScaleModeNearest) != 0) {
-    return fail(SDL_GetError());
-  }
-
-  // Only now: an OpenGL renderer makes SDL create the X window afresh, and
-  // SDL names the new one the old way again.
-  nameX11WindowInLatin1(native->window, windowTitle);
-  if (at.x == static_cast<int>(SDL_WINDOWPOS_UNDEFINED) &&
-      at.y == static_cast<int>(SDL_WINDOWPOS_UNDEFINED))
-    leavePlacementToX11WindowManager(native->window);
-  giveWindowItsIcon(native->window);
-  ignoreUnusedEvents();
-  SDL_StartTextInput();
-  // Shown only once it is complete: created visible, the window would flash
-  // up and vanish again as the OpenGL renderer replaces it, and whoever looks
-  // for it in that moment (a window manager, a test) would find the one that
-  // is about to go.
-  {
-    const ShowingWatch watch(native->window);
-    SDL_ShowWindow(native->window);
-  }
+  if (!native->createDrawingTarget(image, at, whyNot)) return fail(std::move(whyNot));
+  prepareForShowing(native->window, at);
+  showWatched(native->window);
   endOnLostWindow(native->window);
   std::unique_ptr<SdlWindow> opened(new SdlWindow(image, std::move(native)));
   opened->present();
