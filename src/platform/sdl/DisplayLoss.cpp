@@ -26,9 +26,8 @@ using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
 Window watchedWindow = None;
 XErrorHandlerFunction handlerBefore = nullptr;
 
-// The one line and exit status 1, at once: nothing can be shown or closed any
-// more, and destructors would only talk to a display or window that is gone.
-// Only write and _exit: this runs inside Xlib's handlers.
+// Ends the way endForLostDisplay does, for a lost window too. Only write and
+// _exit: this runs inside Xlib's handlers.
 template <std::size_t size>
 [[noreturn]] void endWithLine(const char (&line)[size]) {
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, size - 1);
