@@ -1,19 +1,23 @@
 #include "platform/PixelLine.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/LineReach.h"
+#include "platform/LineWalk.h"
 #include "platform/Rounding.h"
 
 namespace tilvera {
 
 namespace {
 
-using Int = std::int64_t;
+using lineWalk::choose;
+using lineWalk::Int;
+using lineWalk::maskOf;
+using lineWalk::negatedWhere;
+using lineWalk::walkSloped;
 
 // End points further off the image than this are brought in along the segment
 // before rounding. Within it, every product in the clipping arithmetic below
@@ -69,21 +73,6 @@ bool visibleSteps(const MajorWalk& w, Int& first, Int& last) {
   return first <= last;
 }
 
-// The error stays in [0, 2 length): past it, the minor coordinate moves on.
-void walkSloped(Colour* pixel, Int count, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
-                Int error, Int twoRise, Int twoLength, Colour colour) {
-  for (;;) {
-    *pixel = colour;
-    if (--count == 0) return;
-    pixel += majorStep;
-    error += twoRise;
-    // Masks, not a branch: a line's steps follow no pattern a predictor could learn.
-    const Int crossed = -static_cast<Int>(error >= twoLength);
-    error -= twoLength & crossed;
-    pixel += minorStep & crossed;
-  }
-}
-
 void walkStraight(Colour* pixel, Int count, std::ptrdiff_t step, Colour colour) {
   for (;;) {
     *pixel = colour;
@@ -111,18 +100,6 @@ void walk(Image& image, const MajorWalk& w, Colour colour) {
              colour);
 }
 
-// All ones when the condition holds, else zero; with choose(), a selection the
-// compiler cannot turn back into a branch.
-Int maskOf(bool condition) {
-  return -static_cast<Int>(condition);
-}
-Int choose(Int mask, Int ifSet, Int ifClear) {
-  return (ifSet & mask) | (ifClear & ~mask);
-}
-Int negatedWhere(Int mask, Int value) {
-  return (value ^ mask) - mask;
-}
-
 // The walk from the end with the lower major coordinate, so that a reversed
 // line paints the same pixels. Masks rather than branches: the directions of a
 // tree's lines follow no pattern a predictor could learn.
@@ -144,79 +121,6 @@ MajorWalk walkBetween(const Image& image, Int x1, Int y1, Int x2, Int y2) {
   w.majorStride = choose(xMajor, 1, width);
   w.minorStride = choose(xMajor, width, 1);
   return w;
-}
-
-// The minor offset after i steps, floor((2 i rise + length) / (2 length)), is
-// computed from a fixed-point reciprocal instead of an error term: with
-// m = ceil(2^40 / (2 length)) the quotient is exact for every numerator N with
-// N * (m * 2 length - 2^40) < 2^40, which holds for all steps of lines shorter
-// than reciprocalLimit. The running product then advances by one addition a
-// pixel, which leaves no chain of dependent steps for the processor to wait on.
-constexpr int reciprocalShift = 40;
-constexpr Int reciprocalLimit = 4096;
-
-constexpr std::uint64_t reciprocalOf(Int twoLength) {
-  return ((std::uint64_t{1} << reciprocalShift) + static_cast<std::uint64_t>(twoLength) - 1) /
-         static_cast<std::uint64_t>(twoLength);
-}
-
-// The reciprocals of the short lines that make up most of a tree, to spare
-// them a division.
-constexpr int tabledLengths = 64;
-constexpr auto shortReciprocals = [] {
-  std::array<std::uint64_t, tabledLengths> table{};
-  for (int length = 1; length < tabledLengths; ++length) table[length] = reciprocalOf(2 * length);
-  return table;
-}();
-
-std::uint64_t reciprocalOfLength(Int length) {
-  return length < tabledLengths ? shortReciprocals[length] : reciprocalOf(2 * length);
-}
-
-void walkFixedPoint(Colour* pixel, Int count, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
-                    std::uint64_t numerator, std::uint64_t increment, Colour colour) {
-  for (;;) {
-    pixel[static_cast<std::ptrdiff_t>(numerator >> reciprocalShift) * minorStep] = colour;
-    if (--count == 0) return;
-    pixel += majorStep;
-    numerator += increment;
-  }
-}
-
-// A line whose end pixels both lie on the image: every pixel between them does
-// too, so it needs no clipping at all. It is walked from its first end. Walked
-// from the end with the lower major coordinate, as walkBetween() walks, the
-// minor offset after i steps is floor((2 i rise + length) / (2 length)), ties
-// moving on; from the other end the same pixels have the offsets
-// floor((2 i rise + length - 1) / (2 length)), ties held back. Selections are
-// masks, not branches: a tree's lines point every way, in no order.
-void walkOnImage(Image& image, Int x1, Int y1, Int x2, Int y2, Colour colour) {
-  const Int width = image.width();
-  const Int dx = x2 - x1, dy = y2 - y1;
-  // A line of one or two pixels, as most lines of many trees are: its pixels
-  // are its ends (one pixel painted twice when they coincide).
-  if ((static_cast<std::uint64_t>(dx + 1) <= 2) & (static_cast<std::uint64_t>(dy + 1) <= 2)) {
-    image.data()[y1 * width + x1] = colour;
-    image.data()[y2 * width + x2] = colour;
-    return;
-  }
-  const Int runX = std::abs(dx), runY = std::abs(dy);
-  const Int xMajor = maskOf(runX >= runY);
-  const Int stepX = (dx >> 63) | 1, stepY = negatedWhere(dy >> 63, width);
-  // Of each pair, the one the mask does not choose is the other: a ^ b ^ chosen.
-  const Int length = choose(xMajor, runX, runY), rise = runX ^ runY ^ length;
-  const Int majorStep = choose(xMajor, stepX, stepY), minorStep = stepX ^ stepY ^ majorStep;
-  const Int tiesHeldBack = static_cast<Int>(static_cast<std::uint64_t>(majorStep) >> 63);
-  Colour* const start = image.data() + y1 * width + x1;
-  if (length >= reciprocalLimit) {
-    walkSloped(start, length + 1, majorStep, minorStep, length - tiesHeldBack, 2 * rise, 2 * length,
-               colour);
-    return;
-  }
-  const std::uint64_t m = reciprocalOfLength(length);
-  walkFixedPoint(start, length + 1, majorStep, minorStep,
-                 static_cast<std::uint64_t>(length - tiesHeldBack) * m,
-                 static_cast<std::uint64_t>(2 * rise) * m, colour);
 }
 
 // Any other line: brought within reach of the image if need be, then clipped.
