@@ -1,7 +1,10 @@
 // The uniforms reader of tilvera-render on arbitrary file contents. It either
 // refuses them with one line naming the file, or returns numbers in [0, 1), each
 // the float nearest to its line's decimal and each read back from the text a
-// trace writes for it.
+// trace writes for it. Every line that holds text also goes to the number rules
+// alone, whatever the lines before it hold, and their verdict is held to a
+// grammar and a conversion of their own: a good number is never refused, and a
+// refusal gives the reason that applies.
 
 #include <clocale>
 #include <cmath>
@@ -16,6 +19,7 @@
 
 #include "FuzzCheck.h"
 #include "render/RenderError.h"
+#include "render/UniformNumber.h"
 #include "render/UniformsFile.h"
 
 namespace tilvera::fuzz {
@@ -69,12 +73,64 @@ void checkValues(const std::vector<float>& values, std::string_view contents) {
   }
 }
 
+// What the C library reads whole, among texts of digits, points, exponents and
+// signs, is a decimal; a sign in front is judged before this. (A pattern would
+// do as well, but libFuzzer would chase the coverage of its matcher.)
+bool isDecimal(const std::string& text) {
+  if (text.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+bool hasNonZeroDigit(const std::string& text) {
+  return text.substr(0, text.find_first_of("eE")).find_first_not_of("0.") != std::string::npos;
+}
+
+bool says(const std::string& fault, const char* reason) {
+  return fault.find(reason) != std::string::npos;
+}
+
+// One line's text, as the number rules judge it.
+void checkNumberRules(const std::string& text) {
+  float value = -1.0f;
+  const std::string fault = checkUniform(text, value);
+  if (!fault.empty())
+    require(fault.starts_with("'" + text + "' "), "a refusal quotes the text first");
+  if (text.front() == '-' || text.front() == '+') {
+    require(says(fault, " has a sign"), "a signed number is refused for its sign");
+    return;
+  }
+  if (!isDecimal(text)) {
+    require(says(fault, " is not a decimal number"), "anything but a decimal is refused as such");
+    return;
+  }
+  // Correctly rounded in the C locale the fuzzer runs in, as from_chars is.
+  const float nearest = std::strtof(text.c_str(), nullptr);
+  const double wide = std::strtod(text.c_str(), nullptr);
+  if (nearest == 0.0f && hasNonZeroDigit(text)) {
+    require(says(fault, " is too small"), "a number that is not 0 but rounds to 0 is too small");
+  } else if (nearest < 1.0f) {
+    require(fault.empty(), "a decimal whose nearest float is in [0, 1) is accepted");
+    require(sameFloat(value, nearest), "an accepted number is the float nearest to it");
+  } else if (says(fault, " rounds to 1")) {
+    // Rounding keeps order, so a decimal below 1 never reads as more than 1.
+    require(nearest == 1.0f && wide <= 1.0, "only a decimal below 1 rounds to 1");
+  } else {
+    require(says(fault, " is not below 1"), "a number of 1 or more is refused as such");
+    require(wide >= 1.0, "only a decimal of 1 or more is called not below 1");
+  }
+}
+
 }  // namespace
 }  // namespace tilvera::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tilvera::fuzz;
   const std::string_view contents(reinterpret_cast<const char*>(data), size);
+  // The reader refuses longer lines before it looks at their number.
+  for (const std::string& text : numberLines(contents))
+    if (text.size() <= tilvera::uniformsLineMaxChars) checkNumberRules(text);
   std::vector<float> values;
   try {
     values = tilvera::parseUniforms(contents, fileName);
