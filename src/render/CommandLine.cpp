@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "render/Quoted.h"
+
 namespace tilvera {
 
 namespace {
@@ -16,10 +18,6 @@ std::optional<std::uint64_t> parseCount(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
 }
 
 class Parser {

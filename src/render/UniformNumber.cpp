@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <system_error>
 
+#include "render/Quoted.h"
+
 namespace tilvera {
 
 namespace {
@@ -69,10 +71,6 @@ bool hasNonZeroDigitBeforeExponent(std::string_view text) {
     if (c >= '1' && c <= '9') return true;
   }
   return false;
-}
-
-std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
 }
 
 }  // namespace
