@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tilvera {
 
 namespace {
 
-// Enough halvings to come down from the largest double to one pixel.
-constexpr int halvingLimit = 2200;
+// A guard, not what ends the loops below. Each halves a distance between two
+// doubles, less than 2^(max_exponent + 1), and stops at a pixel or at the reach:
+// after about max_exponent halvings at most. The guard (2099) allows every
+// halving there is room for between that distance and the smallest one between
+// two doubles, 2^(min_exponent - digits), so it can end only a loop that
+// rounding keeps from closing in, never one still on its way.
+using DoubleLimits = std::numeric_limits<double>;
+constexpr int halvingLimit =
+    (DoubleLimits::max_exponent + 1) - (DoubleLimits::min_exponent - DoubleLimits::digits);
 
 PixelPoint midpoint(PixelPoint a, PixelPoint b) {
   // Halving first cannot overflow, and is exact: one rounding in all.
