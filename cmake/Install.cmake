@@ -3,14 +3,6 @@
 # all by `cpack -G DEB`.
 include(GNUInstallDirs)
 
-# Directories that the installation creates are 0755, so that everyone can
-# reach the programs, icons and pages whatever the umask of whoever installs or
-# packages them (install() itself gives files 0644 and programs 0755, umask or
-# not). This asks mkdir for 0755, which still leaves out what the umask masks:
-# under 077 it gives 0700. The last install rule below puts those bits back.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 # ---------------------------------------------------------------- launcher
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/tilvera.desktop
@@ -21,7 +13,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/tilvera.desktop
 # The icon is a tree like any other the program draws: the headless companion
 # renders this seed's tree, and the icon tool cuts the disc out of it.
 set(TILVERA_ICON_SEED 3)
-set(TILVERA_ICON_SIZES 48 128 256)
 # The window's own icon, built into the program; 48 pixels, the size task bars
 # and window switchers most often show.
 set(TILVERA_WINDOW_ICON_SIZE 48)
@@ -140,38 +131,3 @@ else()
 endif()
 
 include(CPack)
-
-# ---------------------------------------------------------------- directory modes
-
-# Last of all, whoever installed it: every directory on the way to an installed
-# file may be read and entered by everyone. Bits are only added, never taken,
-# so a directory that was already there (Debian's setgid, group-writable
-# /usr/local, say) keeps its own. Under DESTDIR the whole tree is the
-# installation's own, the package's usr/ included; without it, the prefix is
-# the installer's and is left as it is.
-install(
-  CODE [[
-  set(top /)
-  if("$ENV{DESTDIR}" STREQUAL "")
-    set(top "${CMAKE_INSTALL_PREFIX}")
-  endif()
-  cmake_path(NORMAL_PATH top)
-  string(REGEX REPLACE "/+$" "" top "${top}")
-  set(tilvera_directories)
-  foreach(installed IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
-    cmake_path(NORMAL_PATH installed)
-    cmake_path(GET installed PARENT_PATH directory)
-    while(NOT directory STREQUAL "/" AND NOT directory STREQUAL top)
-      string(FIND "${directory}/" "${top}/" at)
-      if(NOT at EQUAL 0)
-        break()
-      endif()
-      list(APPEND tilvera_directories "$ENV{DESTDIR}${directory}")
-      cmake_path(GET directory PARENT_PATH directory)
-    endwhile()
-  endforeach()
-  list(REMOVE_DUPLICATES tilvera_directories)
-  if(tilvera_directories)
-    execute_process(COMMAND chmod go+rx -- ${tilvera_directories} COMMAND_ERROR_IS_FATAL ANY)
-  endif()
-]])

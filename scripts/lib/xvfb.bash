@@ -27,6 +27,8 @@ start_xvfb() {
     sleep 0.1
   done
   [[ $(cat "$work/display") == *[0-9] ]] || give_up "Xvfb gave no display number"
+  # The program is to open its window here, not on the caller's desktop.
+  unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_RUNTIME_DIR SDL_VIDEODRIVER
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
 }

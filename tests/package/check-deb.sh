@@ -9,7 +9,9 @@ source "$(dirname "$0")/installed-files.sh"
 build=$1 scratch=$2 version=$3
 rm -rf "$scratch"
 mkdir -p "$scratch"
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1; then
+# Under the strictest umask: the package's folders must still be open to all.
+if ! (umask 077 && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch") \
+  >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log" >&2
   echo "FAIL: cpack failed" >&2
   exit 1

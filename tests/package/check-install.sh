@@ -8,7 +8,9 @@ source "$(dirname "$0")/installed-files.sh"
 build=$1 scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
-if ! DESTDIR=$scratch/root cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1; then
+# Under the strictest umask: the installed tree must still be open to all.
+if ! (umask 077 && DESTDIR=$scratch/root cmake --install "$build" --prefix /usr) \
+  >"$scratch/install.log" 2>&1; then
   cat "$scratch/install.log" >&2
   echo "FAIL: cmake --install failed" >&2
   exit 1

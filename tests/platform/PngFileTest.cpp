@@ -3,25 +3,18 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/PngFile.h"
+#include "support/PngFileWriting.h"
 #include "support/ScratchDir.h"
 
 namespace tilvera {
 namespace {
 
 using testing::ScratchDir;
-
-// Writes the image to a new file, as the picture's output hands it a stream.
-bool writePngFile(const Image& image, const std::string& path, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw std::runtime_error("cannot create " + path);
-  const bool written = writePng(image, file, error);
-  return std::fclose(file) == 0 && written;
-}
+using testing::writePngFile;
 
 TEST(PngFile, RoundTripKeepsEveryPixel) {
   Image image(5, 3);

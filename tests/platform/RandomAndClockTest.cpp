@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 
@@ -101,9 +102,14 @@ TEST(SystemClock, ReadsTheLocalTimeOfDay) {
   {
     const testing::ScopedVariable farEast("TZ", "<+13>-13");
     ::tzset();
-    before = (std::time(nullptr) + offset) % day;
+    // The bounds from the clock the reading comes from: time() reads a coarser
+    // one, which can still show the second before.
+    const auto secondNow = [] {
+      return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    };
+    before = (secondNow() + offset) % day;
     reading = SystemClock().nanosecondsSinceMidnight();
-    after = (std::time(nullptr) + offset) % day;
+    after = (secondNow() + offset) % day;
   }
   ::tzset();  // the zone the other tests found
   if (after < before) GTEST_SKIP() << "midnight passed during the reading";

@@ -79,9 +79,12 @@ TEST_P(GoldenTrace, StaysByteForByteAsItWas) {
     std::printf("rewrote %s\n", expectedPath.c_str());
     return;
   }
-  if (actual == readFile(expectedPath)) return;
-  std::filesystem::create_directories(TILVERA_TEST_ACTUAL);
   const std::string actualPath = std::string(TILVERA_TEST_ACTUAL) + "/" + golden.name + ".trace";
+  if (actual == readFile(expectedPath)) {
+    std::filesystem::remove(actualPath);  // one kept from an earlier failure shows nothing now
+    return;
+  }
+  std::filesystem::create_directories(TILVERA_TEST_ACTUAL);
   writeFile(actualPath, trace);
   ADD_FAILURE() << "the trace of " << golden.name << " changed; it is in " << actualPath
                 << (golden.digestOnly ? "" : ", to diff with " + expectedPath)

@@ -17,10 +17,10 @@
 #include "platform/Image.h"
 #include "platform/ImageSurface.h"
 #include "platform/PcgRandom.h"
-#include "platform/PngFile.h"
 #include "render/FixedSeedClock.h"
 #include "render/HeadlessPump.h"
 #include "render/SeededTrees.h"
+#include "support/PngFileWriting.h"
 
 namespace tilvera::testing {
 namespace {
@@ -76,17 +76,15 @@ TEST_P(ImageChecksum, TheTreeOfAFixedSeedKeepsEveryPixel) {
   QuietHeadless headless;
   const Image& image = headless.treeFor(GetParam().seed);
   const std::string hash = hex(fnv1a64(image));
-  if (hash == GetParam().hash) return;
-  std::filesystem::create_directories(TILVERA_TEST_ACTUAL);
   const std::string path =
       std::string(TILVERA_TEST_ACTUAL) + "/seed-" + std::to_string(GetParam().seed) + ".png";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  std::string error;
-  bool kept = file != nullptr && writePng(image, file, &error);
-  if (file == nullptr || std::fclose(file) != 0) {
-    kept = false;
-    error = "cannot write " + path;
+  if (hash == GetParam().hash) {
+    std::filesystem::remove(path);  // one kept from an earlier failure shows nothing now
+    return;
   }
+  std::filesystem::create_directories(TILVERA_TEST_ACTUAL);
+  std::string error;
+  const bool kept = writePngFile(image, path, &error);
   ADD_FAILURE() << "the tree of seed " << GetParam().seed << " hashes to " << hash << ", not "
                 << GetParam().hash << "; "
                 << (kept ? "the picture is in " + path : "it could not be kept: " + error);

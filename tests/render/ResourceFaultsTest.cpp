@@ -36,6 +36,16 @@ TEST(ProgramFaults, ATraceThatCannotBeWrittenStopsTheDrawingAtTheTreeItFailedIn)
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"three.trace", "three.uniforms"}));
 }
 
+// The whole picture is still in the stream's buffer when it is finished: a
+// full device shows only then, and must fail the run, not pass for success.
+TEST(ProgramFaults, APictureThatCannotBeWrittenFailsTheRunAndLeavesNoTrace) {
+  const ScratchDir dir;
+  const ProgramRun run =
+      runProgram({"--seed", "1", "--png", "/dev/full", "--trace", dir.file("t.trace")});
+  expectRefused(run, "cannot write /dev/full: No space left on device");
+  EXPECT_TRUE(dir.entries().empty());
+}
+
 // Memory that runs out ends the run like any other fault: one line, status 2,
 // and no temporary left behind. The stream buffers are what cannot be had.
 TEST(ProgramFaults, MemoryThatRunsOutIsReportedAndLeavesNothing) {

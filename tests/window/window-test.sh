@@ -196,8 +196,9 @@ pause_now() {
 
 # Brings the program to STATE, where it is when the user acts: drawing, the
 # picture changing, or paused by a key.
-reach() {  # reach drawing|paused
+reach() {  # reach shown|drawing|paused
   case $1 in
+    shown) ;;  # as soon as the window is there, whatever it has drawn yet
     drawing) expect_drawing ;;
     paused) pause_now ;;
     *) fail "no state '$1'" ;;
@@ -536,7 +537,7 @@ super_with_a_letter_types_it() { modifier_with_a_letter_types_it super; }
 # drawing or paused. Drawing it ends at the end of the level under way, paused
 # at once; either way within a few seconds, with status 0. (fault-test.sh
 # registers three of these under its own name: they were once its scenarios.)
-ends_by() {  # ends_by close|TERM|INT drawing|paused
+ends_by() {  # ends_by close|TERM|INT shown|drawing|paused
   start_program
   reach "$2"
   case $1 in
@@ -547,6 +548,7 @@ ends_by() {  # ends_by close|TERM|INT drawing|paused
   expect_exit_within 5 0
 }
 
+close_request_ends() { ends_by close shown; }
 close_request_while_drawing_ends_quickly() { ends_by close drawing; }
 close_request_while_paused_ends() { ends_by close paused; }
 sigterm_ends() { ends_by TERM drawing; }
