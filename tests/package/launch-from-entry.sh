@@ -7,19 +7,18 @@
 set -uo pipefail
 
 build=$1 scratch=$2
-xvfb_pid='' program_pid=''
-
-cleanup() {
-  [[ -n $program_pid ]] && { kill -KILL "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; }
-  [[ -n $xvfb_pid ]] && { kill -TERM "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
-}
-trap cleanup EXIT
+# shellcheck disable=SC2034  # xvfb_pid: set and read by the X server's helpers
+work=$scratch/x-server xvfb_pid='' program_pid=''
 
 fail() {
   echo "FAIL: $*" >&2
   [[ -s $scratch/stderr ]] && { echo "program's stderr:" >&2; cat "$scratch/stderr" >&2; }
   exit 1
 }
+give_up() { fail "$@"; }
+# shellcheck source=scripts/lib/xvfb.bash
+source "$(dirname "$0")/../../scripts/lib/xvfb.bash"
+trap cleanup_xvfb_and_program EXIT
 
 # Still running, and not merely a zombie waiting to be reaped.
 running() {
@@ -29,7 +28,7 @@ running() {
 }
 
 rm -rf "$scratch"
-mkdir -p "$scratch"
+mkdir -p "$scratch" "$work"
 DESTDIR=$scratch/root cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$scratch/install.log")"
 prefix=$scratch/root/usr
@@ -38,22 +37,8 @@ prefix=$scratch/root/usr
 command=$(sed -n 's/^Exec=//p' "$prefix/share/applications/tilvera.desktop")
 [[ -n $command && $command != *%* ]] || fail "Exec line '$command'"
 
-# -displayfd picks a free display and writes its number once it accepts clients.
 # -r: no auto-repeat, so that one press stays one press on a loaded machine.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -r 3>"$scratch/display" \
-  >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ $(cat "$scratch/display") == *[0-9] ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-  sleep 0.1
-done
-[[ $(cat "$scratch/display") == *[0-9] ]] || fail "Xvfb gave no display number"
-# The private server only: a caller's compositor, found through
-# WAYLAND_DISPLAY or XDG_RUNTIME_DIR, would get the window instead.
-unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_RUNTIME_DIR SDL_VIDEODRIVER
-DISPLAY=":$(cat "$scratch/display")"
-export DISPLAY
+start_xvfb -r
 
 # $command is split into words as the desktop splits a plain Exec line.
 # shellcheck disable=SC2086
