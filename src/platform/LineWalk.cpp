@@ -7,11 +7,8 @@ namespace tilvera {
 
 namespace {
 
-using lineWalk::choose;
-using lineWalk::Int;
-using lineWalk::maskOf;
-using lineWalk::negatedWhere;
-using lineWalk::walkSloped;
+// The pieces both walks are built of.
+using namespace lineWalk;
 
 // The minor offset after i steps, floor((2 i rise + length) / (2 length)), is
 // computed from a fixed-point reciprocal instead of an error term: with

@@ -13,11 +13,8 @@ namespace tilvera {
 
 namespace {
 
-using lineWalk::choose;
-using lineWalk::Int;
-using lineWalk::maskOf;
-using lineWalk::negatedWhere;
-using lineWalk::walkSloped;
+// The pieces both walks are built of.
+using namespace lineWalk;
 
 // End points further off the image than this are brought in along the segment
 // before rounding. Within it, every product in the clipping arithmetic below
