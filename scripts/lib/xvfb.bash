@@ -1,24 +1,31 @@
 # shellcheck shell=bash disable=SC2154  # work: the sourcing script's
-# A private X server for scripts/soak, scripts/measure-window and the package's
-# launch test, and the end of it and of the program drawn on it. Sourced once
-# `work` names the script's scratch directory (removed at the end); the script
-# sets xvfb_pid and program_pid as it starts them ('' while nothing runs),
-# defines give_up MESSAGE (which must end it), and traps EXIT with
-# cleanup_xvfb_and_program.
+# A private X server for the window tests, scripts/soak, scripts/measure-window
+# and the package's launch test, and the end of it and of the program drawn on
+# it. Sourced once `work` names the script's scratch directory (removed at the
+# end); the script sets xvfb_pid and program_pid as it starts them ('' while
+# nothing runs), defines give_up MESSAGE (which must end it), and traps EXIT
+# with cleanup_xvfb_and_program. A script that starts more on the server
+# defines stop_helpers, run once the program is gone and before the server goes.
 
 # Every step runs whatever the one before gave: the wait for a killed program
 # fails, and under set -e that used to end the cleanup before the X server went.
 cleanup_xvfb_and_program() {
   set +e
   [[ -n $program_pid ]] && kill -KILL "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+  declare -F stop_helpers >/dev/null && stop_helpers
   [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 
-# Starts Xvfb, with any further options given, and exports its DISPLAY once it
-# accepts clients. -displayfd picks a free display and writes its number only
-# then; a server that dies first is given up on at once rather than waited for.
+# Starts Xvfb, with any further options given (a later -screen 0 replaces the
+# usual one), and exports its DISPLAY once it accepts clients. -displayfd picks
+# a free display and writes its number only then; a server that dies first is
+# given up on at once rather than waited for. -noreset: by default the server
+# resets whenever its last client leaves, and a program connecting during that
+# reset is refused; the probe below would otherwise cause exactly that.
 start_xvfb() {  # start_xvfb [XVFB_OPTION...]
+  # There before the server's shell opens it, so that the first look finds it.
+  : >"$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
@@ -32,4 +39,10 @@ start_xvfb() {  # start_xvfb [XVFB_OPTION...]
   unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_RUNTIME_DIR SDL_VIDEODRIVER
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
+  # A client's first connection, bounded, before anyone relies on the server.
+  for _ in $(seq 50); do
+    timeout 10 xdpyinfo >/dev/null 2>&1 && return
+    sleep 0.1
+  done
+  give_up "Xvfb on $DISPLAY accepts no client"
 }

@@ -26,6 +26,9 @@ export LSAN_OPTIONS
 # uses: start_x_server the private DISPLAY, wayland-test.sh its own compositor.
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET XDG_RUNTIME_DIR SDL_VIDEODRIVER
 
+# shellcheck source-path=SCRIPTDIR source=../../scripts/lib/xvfb.bash
+source "$(dirname "$0")/../../scripts/lib/xvfb.bash"
+
 work=$(mktemp -d)
 xvfb_pid='' program_pid='' window=''
 helper_pids=()  # other processes a scenario starts, stopped at the end
@@ -37,16 +40,14 @@ stop() {  # stop PID SIGNAL: ends a process of ours and reaps it
   wait "$1" 2>/dev/null
 }
 
-cleanup() {
-  [[ -n $program_pid ]] && stop "$program_pid" KILL
+# Run by cleanup_xvfb_and_program once the program is gone, before the server.
+stop_helpers() {
   local helper
   for helper in "${helper_pids[@]}"; do stop "$helper" TERM; done
   # A script that sources this one may have more to stop first.
   declare -F scenario_cleanup >/dev/null && scenario_cleanup
-  [[ -n $xvfb_pid ]] && stop "$xvfb_pid" TERM
-  rm -rf "$work"
 }
-trap cleanup EXIT
+trap cleanup_xvfb_and_program EXIT
 
 # A failure inside $(...) ends only that subshell; it signals the script to end too.
 trap 'exit 1' USR1
@@ -68,31 +69,13 @@ fail() {
 # Every X client call is bounded, so a hang fails the test instead of stalling it.
 x() { timeout 10 "$@"; }
 
+# The private server's own failures end the scenario as any other does.
+give_up() { fail "$@"; }
+
 xvfb_options=()  # a scenario may add some, e.g. to leave out an extension
-start_x_server() {
-  # -displayfd picks a free display and writes its number once it accepts
-  # clients. -noreset: by default the server resets whenever its last client
-  # leaves, and a program connecting during that reset is refused; the probe
-  # below would otherwise cause exactly that. -r: no auto-repeat, so that a
-  # press that xdotool is slow to release on a loaded machine stays one press.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -r "${xvfb_options[@]}" \
-    3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    if [[ $(cat "$work/display") == *[0-9] ]]; then
-      DISPLAY=":$(cat "$work/display")"
-      export DISPLAY
-      for _ in $(seq 50); do
-        x xdpyinfo >/dev/null 2>&1 && return
-        sleep 0.1
-      done
-      fail "Xvfb on $DISPLAY accepts no client"
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-    sleep 0.1
-  done
-  fail "Xvfb gave no display number"
-}
+# -r: no auto-repeat, so that a press that xdotool is slow to release on a
+# loaded machine stays one press.
+start_x_server() { start_xvfb -r "${xvfb_options[@]}"; }
 
 running() {
   local state
