@@ -7,6 +7,15 @@
 # with cleanup_xvfb_and_program. A script that starts more on the server
 # defines stop_helpers, run once the program is gone and before the server goes.
 
+# The caller's own display is none of a test's business: on a desktop, a program
+# that kept WAYLAND_DISPLAY, XDG_RUNTIME_DIR (where libwayland looks for a
+# compositor even unnamed) or SDL_VIDEODRIVER would open its window there rather
+# than where it is meant to, or hang on it. Whoever needs a display sets its own
+# afterwards. The session bus (DBUS_SESSION_BUS_ADDRESS) is no display: it stays.
+drop_callers_display() {
+  unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET XDG_RUNTIME_DIR SDL_VIDEODRIVER
+}
+
 # Every step runs whatever the one before gave: the wait for a killed program
 # fails, and under set -e that used to end the cleanup before the X server went.
 cleanup_xvfb_and_program() {
@@ -36,7 +45,7 @@ start_xvfb() {  # start_xvfb [XVFB_OPTION...]
   done
   [[ $(cat "$work/display") == *[0-9] ]] || give_up "Xvfb gave no display number"
   # The program is to open its window here, not on the caller's desktop.
-  unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_RUNTIME_DIR SDL_VIDEODRIVER
+  drop_callers_display
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
   # A client's first connection, bounded, before anyone relies on the server.

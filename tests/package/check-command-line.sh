@@ -19,9 +19,12 @@ fail() {
 
 # Without any display: libwayland would find the caller's compositor through
 # XDG_RUNTIME_DIR alone, and the window would open there.
+# shellcheck source-path=SCRIPTDIR source=../../scripts/lib/xvfb.bash
+source "$(dirname "$0")/../../scripts/lib/xvfb.bash"
+drop_callers_display
+
 run() {  # run ARGUMENT...: sets status, out, err
-  timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR \
-    -u SDL_VIDEODRIVER "$tilvera" "$@" >"$work/out" 2>"$work/err"
+  timeout 10 "$tilvera" "$@" >"$work/out" 2>"$work/err"
   status=$?
   out=$(cat "$work/out") err=$(cat "$work/err")
 }

@@ -19,15 +19,11 @@ white='255 255 255'
 LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../../sanitizers/lsan.supp:print_suppressions=0"
 export LSAN_OPTIONS
 
-# The caller's own display is none of the scenario's business: on a desktop,
-# a program that kept WAYLAND_DISPLAY, XDG_RUNTIME_DIR (where libwayland looks
-# for a compositor even unnamed) or SDL_VIDEODRIVER would open its window there
-# rather than on the private server, or hang on it. Each scenario sets what it
-# uses: start_x_server the private DISPLAY, wayland-test.sh its own compositor.
-unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET XDG_RUNTIME_DIR SDL_VIDEODRIVER
-
 # shellcheck source-path=SCRIPTDIR source=../../scripts/lib/xvfb.bash
 source "$(dirname "$0")/../../scripts/lib/xvfb.bash"
+# Each scenario sets what display it uses: start_x_server the private DISPLAY,
+# wayland-test.sh its own compositor.
+drop_callers_display
 
 work=$(mktemp -d)
 xvfb_pid='' program_pid='' window=''
@@ -594,10 +590,11 @@ resize_shows_background() {
 }
 
 no_display_fails() {
+  # No display at all; each case below names what it sets.
+  drop_callers_display
   local status=0
   # Bounded: a program that took an invisible window would run on for ever.
-  timeout -s KILL 10 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR \
-    -u SDL_VIDEODRIVER "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
+  timeout -s KILL 10 "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
   ((status == 1)) || fail "exit status $status, expected 1"
   [[ $(wc -l <"$work/stderr") == 1 ]] || fail "stderr is not one line"
   grep -q '^tilvera: cannot open a window: .' "$work/stderr" || fail "unexpected message"
@@ -610,8 +607,8 @@ no_display_fails() {
     [[ -n $driver ]] &&
       expected="tilvera: cannot open a window: no display (the video driver $driver does not start: $driver not available)"
     status=0
-    timeout -s KILL 10 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR \
-      SDL_VIDEODRIVER="$driver" "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
+    timeout -s KILL 10 env SDL_VIDEODRIVER="$driver" "$tilvera" >"$work/stdout" 2>"$work/stderr" ||
+      status=$?
     ((status == 1)) || fail "SDL_VIDEODRIVER='$driver': exit status $status, expected 1"
     [[ $(cat "$work/stderr") == "$expected" ]] ||
       fail "SDL_VIDEODRIVER='$driver': unexpected message: $(cat "$work/stderr")"
@@ -627,8 +624,8 @@ no_display_fails() {
     [[ -n $driver ]] &&
       expected="tilvera: cannot open a window: no display (the video driver $driver does not start: $driver not available)"
     status=0
-    timeout -s KILL 10 env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=$dead \
-      SDL_VIDEODRIVER="$driver" "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
+    timeout -s KILL 10 env DISPLAY=$dead SDL_VIDEODRIVER="$driver" "$tilvera" \
+      >"$work/stdout" 2>"$work/stderr" || status=$?
     ((status == 1)) || fail "DISPLAY=$dead, SDL_VIDEODRIVER='$driver': exit status $status, expected 1"
     [[ $(cat "$work/stderr") == "$expected" ]] ||
       fail "DISPLAY=$dead, SDL_VIDEODRIVER='$driver': unexpected message: $(cat "$work/stderr")"
@@ -637,22 +634,22 @@ no_display_fails() {
   # A desktop that names only a compositor hears why Wayland failed, not X11.
   mkdir -m 700 "$work/runtime"
   status=0
-  timeout -s KILL 10 env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=nothere \
-    XDG_RUNTIME_DIR="$work/runtime" "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
+  timeout -s KILL 10 env WAYLAND_DISPLAY=nothere XDG_RUNTIME_DIR="$work/runtime" "$tilvera" \
+    >"$work/stdout" 2>"$work/stderr" || status=$?
   ((status == 1)) || fail "no compositor: exit status $status, expected 1"
   [[ $(cat "$work/stderr") == "tilvera: cannot open a window: no display (cannot connect to WAYLAND_DISPLAY=nothere: wayland"* ]] ||
     fail "no compositor: unexpected message: $(cat "$work/stderr")"
   status=0
-  timeout -s KILL 10 env -u DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=nothere \
-    "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
+  timeout -s KILL 10 env WAYLAND_DISPLAY=nothere "$tilvera" >"$work/stdout" 2>"$work/stderr" ||
+    status=$?
   ((status == 1)) || fail "no runtime directory: exit status $status, expected 1"
   [[ $(cat "$work/stderr") == "tilvera: cannot open a window: no display (cannot connect to WAYLAND_DISPLAY=nothere: XDG_RUNTIME_DIR is not set)" ]] ||
     fail "no runtime directory: unexpected message: $(cat "$work/stderr")"
   # Wayland named by the user, with no runtime directory: the same one line,
   # without libwayland's own complaint before it.
   status=0
-  timeout -s KILL 10 env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=wayland \
-    "$tilvera" >"$work/stdout" 2>"$work/stderr" || status=$?
+  timeout -s KILL 10 env SDL_VIDEODRIVER=wayland "$tilvera" >"$work/stdout" 2>"$work/stderr" ||
+    status=$?
   ((status == 1)) || fail "wayland named, no runtime directory: exit status $status, expected 1"
   [[ $(cat "$work/stderr") == "tilvera: cannot open a window: no display (the video driver wayland does not start: XDG_RUNTIME_DIR is not set)" ]] ||
     fail "wayland named, no runtime directory: unexpected message: $(cat "$work/stderr")"
