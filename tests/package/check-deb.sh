@@ -4,6 +4,7 @@
 #
 #   check-deb.sh BUILD_DIR SCRATCH_DIR VERSION
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=installed-files.sh
 source "$(dirname "$0")/installed-files.sh"
 
 build=$1 scratch=$2 version=$3
@@ -39,7 +40,7 @@ changes=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tilvera/chang
   installed_fail "the changelog's newest entry is not version $version"
 
 # Depends as bare package names: alternatives split, versions dropped.
-depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | sort -u)
+depends=$(field Depends | tr ',|' '\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | sort -u)
 for library in libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16 libx11-6 libwayland-client0; do
   grep -qx "$library" <<<"$depends" || installed_fail "Depends lacks $library: $(field Depends)"
 done

@@ -3,6 +3,7 @@
 #
 #   check-install.sh BUILD_DIR SCRATCH_DIR
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=installed-files.sh
 source "$(dirname "$0")/installed-files.sh"
 
 build=$1 scratch=$2

@@ -7,7 +7,6 @@
 set -uo pipefail
 
 build=$1 scratch=$2
-# shellcheck disable=SC2034  # xvfb_pid: set and read by the X server's helpers
 work=$scratch/x-server xvfb_pid='' program_pid=''
 
 fail() {
@@ -16,7 +15,7 @@ fail() {
   exit 1
 }
 give_up() { fail "$@"; }
-# shellcheck source=scripts/lib/xvfb.bash
+# shellcheck source-path=SCRIPTDIR source=../../scripts/lib/xvfb.bash
 source "$(dirname "$0")/../../scripts/lib/xvfb.bash"
 trap cleanup_xvfb_and_program EXIT
 

@@ -40,10 +40,9 @@ burst() {  # burst KEY...: at most 100 keys
   kill -CONT "$program_pid"
 }
 
-repeat() {  # repeat N WORD: WORD N times
-  local words=()
-  for ((i = 0; i < $1; i++)); do words+=("$2"); done
-  echo "${words[@]}"
+repeated() {  # repeated N WORD: WORD N times, a line each
+  local i
+  for ((i = 0; i < $1; i++)); do echo "$2"; done
 }
 
 hide() { x xdotool windowunmap --sync "$window" || fail "cannot hide the window"; }
@@ -169,14 +168,18 @@ sigint_while_showing_the_window_ends() { signal_while_showing_the_window_ends IN
 key_burst_ending_in_q_ends() {
   start_program
   expect_drawing
-  burst $(repeat 59 x) q
+  local keys
+  mapfile -t keys < <(repeated 59 x)
+  burst "${keys[@]}" q
   expect_exit_within 5 0
 }
 
 key_burst_ending_in_x_pauses_once() {
   start_program
   expect_drawing
-  burst $(repeat 30 q) $(repeat 29 y) x
+  local keys
+  mapfile -t keys < <(repeated 30 q && repeated 29 y)
+  burst "${keys[@]}" x
   expect_running
   expect_still
   # One key resumes: the burst left no queue of further pauses behind it.
@@ -236,8 +239,8 @@ resized_while_drawing_goes_on() {
   start_program
   expect_drawing
   local size
-  for size in "800 600" "300 200" "1000 700" "637 439" "800 600"; do
-    x xdotool windowsize --sync "$window" $size || fail "cannot resize to $size"
+  for size in 800x600 300x200 1000x700 637x439 800x600; do
+    x xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}" || fail "cannot resize to $size"
     sleep 0.2
   done
   running || fail "the program ended while resized"
@@ -258,4 +261,5 @@ resized_while_drawing_goes_on() {
   expect_exit 0
 }
 
+# shellcheck source-path=SCRIPTDIR source=window-test.sh
 source "$(dirname "$0")/window-test.sh"

@@ -172,6 +172,9 @@ keys_pause_resume_and_quit() {
 # the same.
 compositor_lost_while_showing() {
   start_compositor
+  # A false alarm: the arguments are an optional command to run the program
+  # with, which this scenario does not need, not the script's own.
+  # shellcheck disable=SC2119
   start_stuck_showing
   lose_compositor
   expect_lost_display
@@ -214,4 +217,5 @@ sigterm_still_ends_normally() {
   [[ ! -s $work/stderr ]] || fail "stderr is '$(cat "$work/stderr")'"
 }
 
+# shellcheck source-path=SCRIPTDIR source=window-test.sh
 source "$(dirname "$0")/window-test.sh"

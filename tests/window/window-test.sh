@@ -406,7 +406,7 @@ appears_once() {
   # before it is too.
   local changes
   changes=$(grep -c PropertyNotify "$work/root-events")
-  x xprop -root -f _TILVERA_TEST 8s -set _TILVERA_TEST done
+  x xprop -root -f _TILVERA_TEST 8s -set _TILVERA_TEST "done"
   eventually "xev did not log the last property change" root_changes_logged_beyond "$changes"
   kill "$xev_pid"
   wait "$xev_pid" 2>/dev/null
