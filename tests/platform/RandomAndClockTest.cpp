@@ -117,5 +117,34 @@ TEST(SystemClock, ReadsTheLocalTimeOfDay) {
   EXPECT_LE(static_cast<std::time_t>(reading / 1'000'000'000), after);
 }
 
+// A moment's time of day keeps its fraction of a second on either side of
+// 1970: before it, cutting toward zero would give the next second and no
+// fraction, and every tree begun within one second would be the same tree.
+TEST(SystemClock, TimeOfDayKeepsTheFractionBeforeAndAfter1970) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  using std::chrono::system_clock;
+  struct Case {
+    const char* moment;
+    system_clock::duration sinceEpoch;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {
+      {"1969-12-31 23:59:59.5", -milliseconds(500), 86'399'500'000'000ULL},
+      {"1969-06-01 12:00:00.25", seconds(-18'446'400) + milliseconds(250), 43'200'250'000'000ULL},
+      {"1970-01-01 00:00:00", system_clock::duration::zero(), 0},
+      {"1970-06-01 12:00:00.75", seconds(13'089'600) + milliseconds(750), 43'200'750'000'000ULL},
+  };
+  {
+    const testing::ScopedVariable utc("TZ", "UTC");
+    ::tzset();
+    for (const Case& c : cases) {
+      EXPECT_EQ(nanosecondsSinceLocalMidnight(system_clock::time_point(c.sinceEpoch)), c.expected)
+          << c.moment << " UTC";
+    }
+  }
+  ::tzset();  // the zone the other tests found
+}
+
 }  // namespace
 }  // namespace tilvera
