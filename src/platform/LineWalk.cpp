@@ -49,12 +49,9 @@ void walkFixedPoint(Colour* pixel, Int count, std::ptrdiff_t majorStep, std::ptr
 
 }  // namespace
 
-// Walked from its first end. Walked from the end with the lower major
-// coordinate, as PixelLine.cpp's walkBetween() walks, the minor offset after i
-// steps is floor((2 i rise + length) / (2 length)), ties moving on; from the
-// other end the same pixels have the offsets
-// floor((2 i rise + length - 1) / (2 length)), ties held back. Selections are
-// masks, not branches: a tree's lines point every way, in no order.
+// Walked from its first end, whichever major coordinate it has, with the tie
+// rule of tieBias(). Selections are masks, not branches: a tree's lines point
+// every way, in no order.
 void walkOnImage(Image& image, Int x1, Int y1, Int x2, Int y2, Colour colour) {
   const Int width = image.width();
   const Int dx = x2 - x1, dy = y2 - y1;
@@ -71,16 +68,16 @@ void walkOnImage(Image& image, Int x1, Int y1, Int x2, Int y2, Colour colour) {
   // Of each pair, the one the mask does not choose is the other: a ^ b ^ chosen.
   const Int length = choose(xMajor, runX, runY), rise = runX ^ runY ^ length;
   const Int majorStep = choose(xMajor, stepX, stepY), minorStep = stepX ^ stepY ^ majorStep;
-  const Int tiesHeldBack = static_cast<Int>(static_cast<std::uint64_t>(majorStep) >> 63);
+  const Int fromHigherEnd = static_cast<Int>(static_cast<std::uint64_t>(majorStep) >> 63);
   Colour* const start = image.data() + y1 * width + x1;
   if (length >= reciprocalLimit) {
-    walkSloped(start, length + 1, majorStep, minorStep, length - tiesHeldBack, 2 * rise, 2 * length,
-               colour);
+    walkSloped(start, length + 1, majorStep, minorStep, tieBias(length, fromHigherEnd), 2 * rise,
+               2 * length, colour);
     return;
   }
   const std::uint64_t m = reciprocalOfLength(length);
   walkFixedPoint(start, length + 1, majorStep, minorStep,
-                 static_cast<std::uint64_t>(length - tiesHeldBack) * m,
+                 static_cast<std::uint64_t>(tieBias(length, fromHigherEnd)) * m,
                  static_cast<std::uint64_t>(2 * rise) * m, colour);
 }
 

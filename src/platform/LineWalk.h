@@ -33,6 +33,18 @@ inline Int negatedWhere(Int mask, Int value) {
   return (value ^ mask) - mask;
 }
 
+// The tie rule of both walks. A walk of `length` steps along the major axis
+// (length > 0) and `rise` along the minor axis takes, after i steps, the pixel
+// floor((2 i rise + tieBias(...)) / (2 length)) off its start along the minor
+// axis: the exact line rounded to the nearest pixel. Where the line passes
+// half-way between two pixels, the one on the side of the end with the higher
+// major coordinate is taken, so that a line paints the same pixels whichever
+// end it is walked from: walked from the lower end a tie moves on, from the
+// higher end (fromHigherEnd 1, else 0) it is held back.
+inline Int tieBias(Int length, Int fromHigherEnd) {
+  return length - fromHigherEnd;
+}
+
 // The error stays in [0, 2 length): past it, the minor coordinate moves on.
 inline void walkSloped(Colour* pixel, Int count, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
                        Int error, Int twoRise, Int twoLength, Colour colour) {

@@ -33,8 +33,8 @@ Int ceilDiv(Int n, Int d) {  // d > 0
 // A Bresenham line walked along its major axis from `major` to `major + length`
 // (length >= 0), the minor coordinate moving by `minorSign` at every step where
 // the error crosses over. With rise = |minor extent| <= length, the minor
-// offset after i steps is floor((2 i rise + length) / (2 length)): the exact
-// line rounded to the nearest pixel, ties moving on.
+// offset after i steps is that of tieBias() for a walk from the lower end
+// (fromHigherEnd 0).
 struct MajorWalk {
   Int major, minor;
   Int length, rise;
@@ -65,8 +65,8 @@ bool visibleSteps(const MajorWalk& w, Int& first, Int& last) {
   const Int low = w.minorSign > 0 ? -w.minor : w.minor - (w.minorSize - 1);
   const Int high = w.minorSign > 0 ? w.minorSize - 1 - w.minor : w.minor;
   const Int twoRise = 2 * w.rise, twoLength = 2 * w.length;
-  first = std::max(first, ceilDiv(twoLength * low - w.length, twoRise));
-  last = std::min(last, ceilDiv(twoLength * (high + 1) - w.length, twoRise) - 1);
+  first = std::max(first, ceilDiv(twoLength * low - tieBias(w.length, 0), twoRise));
+  last = std::min(last, ceilDiv(twoLength * (high + 1) - tieBias(w.length, 0), twoRise) - 1);
   return first <= last;
 }
 
@@ -88,7 +88,7 @@ void walk(Image& image, const MajorWalk& w, Colour colour) {
     return;
   }
   const Int twoRise = 2 * w.rise, twoLength = 2 * w.length;
-  const Int numerator = first * twoRise + w.length;
+  const Int numerator = first * twoRise + tieBias(w.length, 0);
   // A line that starts on the image needs no division to find its first pixel.
   const Int minorOffset = first == 0 ? 0 : floorDiv(numerator, twoLength);
   const Int major = w.major + first, minor = w.minor + w.minorSign * minorOffset;
