@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -25,10 +24,6 @@ namespace {
 
 // A trace of a large tree runs to megabytes; a large buffer keeps it to a few writes a tree.
 constexpr std::size_t streamBufferBytes = std::size_t{1} << 20;
-
-std::string failure(const char* doing, const std::string& path, int error) {
-  return std::string(doing) + " " + path + ": " + std::strerror(error);
-}
 
 // Beside the target, so that the final rename stays within one file system;
 // hidden, so that a listing in the middle of a run does not show it. The name
@@ -83,7 +78,7 @@ OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
     return;
   }
   const std::optional<std::string> resolved = linkChainEnd(target_);
-  if (!resolved) throw RenderError(failure("cannot write", target_, ELOOP));
+  if (!resolved) throw RenderError(systemFailure("cannot write", target_, ELOOP));
   struct stat status {};
   const bool exists = ::stat(resolved->c_str(), &status) == 0;
   if (exists && S_ISDIR(status.st_mode))
@@ -94,7 +89,7 @@ OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
     // The rename needs only the directory writable; a file its owner made
     // read-only is refused all the same, as a shell's redirection would.
     if (exists && ::faccessat(AT_FDCWD, resolved->c_str(), W_OK, AT_EACCESS) != 0)
-      throw RenderError(failure("cannot write", target_, errno));
+      throw RenderError(systemFailure("cannot write", target_, errno));
     destination_ = *resolved;
     openTemporary(exists ? std::optional<struct stat>(status) : std::nullopt);
   }
@@ -107,19 +102,19 @@ OutputFile::~OutputFile() {
 void OutputFile::openDirect(int flags) {
   direct_ = true;
   fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | flags);
-  if (fd_ < 0) throw RenderError(failure("cannot write", target_, errno));
+  if (fd_ < 0) throw RenderError(systemFailure("cannot write", target_, errno));
 }
 
 // A copy of the descriptor, so that finishing closes the copy and leaves the
 // descriptor itself open; it shares the position, so the output goes on where
 // the descriptor stood.
 void OutputFile::openDescriptor(int descriptor) {
-  if (!wasOpenAtStart(descriptor)) throw RenderError(failure("cannot write", target_, EBADF));
+  if (!wasOpenAtStart(descriptor)) throw RenderError(systemFailure("cannot write", target_, EBADF));
   const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) throw RenderError(failure("cannot write", target_, errno));
+  if (copy < 0) throw RenderError(systemFailure("cannot write", target_, errno));
   if ((::fcntl(copy, F_GETFL) & O_ACCMODE) == O_RDONLY) {
     ::close(copy);
-    throw RenderError(failure("cannot write", target_, EBADF));
+    throw RenderError(systemFailure("cannot write", target_, EBADF));
   }
   direct_ = true;
   fd_ = copy;
@@ -128,7 +123,7 @@ void OutputFile::openDescriptor(int descriptor) {
 void OutputFile::openTemporary(const std::optional<struct stat>& replaced) {
   // The shortened temporary name would pass; the rename at the end would not.
   if (nameOf(destination_).size() > NAME_MAX)
-    throw RenderError(failure("cannot write", target_, ENAMETOOLONG));
+    throw RenderError(systemFailure("cannot write", target_, ENAMETOOLONG));
   temporary_ = temporaryTemplate(destination_);
   {
     const CleanupSignalsHeld held;
@@ -141,7 +136,7 @@ void OutputFile::openTemporary(const std::optional<struct stat>& replaced) {
     const int error = errno;
     temporary_.clear();
     if (replaced && (error == EACCES || error == EPERM)) return openStaging(error);
-    throw RenderError(failure("cannot write", target_, error));
+    throw RenderError(systemFailure("cannot write", target_, error));
   }
   giveOwnerAndMode(fd_, replaced);
 }
@@ -166,9 +161,9 @@ void OutputFile::openStaging(int directoryError) {
     const int stagingError = errno;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    throw RenderError(failure("cannot write", target_, directoryError) +
+    throw RenderError(systemFailure("cannot write", target_, directoryError) +
                       " (its folder takes no new file, and " +
-                      failure("the content cannot wait in", directory, stagingError) + ")");
+                      systemFailure("the content cannot wait in", directory, stagingError) + ")");
   }
   stagingDirectory_ = directory;
 }
@@ -181,16 +176,17 @@ void OutputFile::openStaging(int directoryError) {
 // meanwhile would block the run.
 void OutputFile::claimRoomInTarget(int content) {
   struct stat status {};
-  if (::fstat(content, &status) != 0) throw RenderError(failure("cannot write", target_, errno));
+  if (::fstat(content, &status) != 0)
+    throw RenderError(systemFailure("cannot write", target_, errno));
   const int target = ::open(destination_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (target < 0) throw RenderError(failure("cannot write", target_, errno));
+  if (target < 0) throw RenderError(systemFailure("cannot write", target_, errno));
   OpenFile opened(target);
   struct stat old {};
-  if (::fstat(target, &old) != 0) throw RenderError(failure("cannot write", target_, errno));
+  if (::fstat(target, &old) != 0) throw RenderError(systemFailure("cannot write", target_, errno));
   if (!S_ISREG(old.st_mode)) throw RenderError(target_ + ": is no longer a regular file");
   if (status.st_size > 0 && ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, status.st_size) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-    throw RenderError(failure("cannot write", target_, errno));
+    throw RenderError(systemFailure("cannot write", target_, errno));
   overwritten_ = opened.release();
   overwrittenSize_ = old.st_size;
 }
@@ -201,27 +197,28 @@ void OutputFile::claimRoomInTarget(int content) {
 void OutputFile::copyIntoTarget(int content) {
   const CleanupSignalsHeld held;
   struct stat status {};
-  if (::fstat(content, &status) != 0) throw RenderError(failure("cannot write", target_, errno));
+  if (::fstat(content, &status) != 0)
+    throw RenderError(systemFailure("cannot write", target_, errno));
   const off_t size = status.st_size;
   if (!buffer_) buffer_ = std::make_unique<char[]>(streamBufferBytes);
   for (off_t done = 0; done < size;) {
     const ssize_t got = ::pread(content, buffer_.get(), streamBufferBytes, done);
-    if (got <= 0) throw RenderError(failure("cannot write", target_, got == 0 ? EIO : errno));
+    if (got <= 0) throw RenderError(systemFailure("cannot write", target_, got == 0 ? EIO : errno));
     for (ssize_t put = 0; put < got;) {
       const ssize_t wrote = ::pwrite(overwritten_, buffer_.get() + put, got - put, done + put);
-      if (wrote < 0) throw RenderError(failure("cannot write", target_, errno));
+      if (wrote < 0) throw RenderError(systemFailure("cannot write", target_, errno));
       put += wrote;
     }
     done += got;
   }
   if (::ftruncate(overwritten_, size) != 0 || ::fsync(overwritten_) != 0)
-    throw RenderError(failure("cannot write", target_, errno));
+    throw RenderError(systemFailure("cannot write", target_, errno));
 }
 
 std::FILE* OutputFile::stream() {
   if (!stream_) {
     stream_ = ::fdopen(fd_, "w");
-    if (!stream_) throw RenderError(failure("cannot write", target_, errno));
+    if (!stream_) throw RenderError(systemFailure("cannot write", target_, errno));
     fd_ = -1;  // the stream owns it now
     buffer_ = std::make_unique<char[]>(streamBufferBytes);
     std::setvbuf(stream_, buffer_.get(), _IOFBF, streamBufferBytes);
@@ -235,7 +232,7 @@ void OutputFile::prepare() {
   if (staging_ >= 0) return claimRoomInTarget(staging_);
   if (renameWillBeRefused(destination_)) {
     content_ = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (content_ < 0) throw RenderError(failure("cannot write", target_, errno));
+    if (content_ < 0) throw RenderError(systemFailure("cannot write", target_, errno));
     claimRoomInTarget(content_);
   }
 }
@@ -246,7 +243,7 @@ void OutputFile::publish() {
     // Refused for a reason no look beforehand showed: written in place after all.
     const int error = errno;
     content_ = replacingRefused(error) ? ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (content_ < 0) throw RenderError(failure("cannot write", target_, error));
+    if (content_ < 0) throw RenderError(systemFailure("cannot write", target_, error));
     claimRoomInTarget(content_);
   }
   if (overwritten_ >= 0) {
@@ -297,7 +294,7 @@ void OutputFile::finish() {
   if (!written) {
     const std::string where =
         stagingDirectory_.empty() ? "" : " (while it waited in " + stagingDirectory_ + ")";
-    throw RenderError(failure("cannot write", target_, error == 0 ? EIO : error) + where);
+    throw RenderError(systemFailure("cannot write", target_, error == 0 ? EIO : error) + where);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -11,5 +12,12 @@ class RenderError : public std::runtime_error {
  public:
   explicit RenderError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// The message of a system call that failed on a file: "cannot read in.txt: No
+// such file or directory", the action, the path and the system's reason for
+// `error` (an errno value).
+inline std::string systemFailure(const char* doing, const std::string& path, int error) {
+  return std::string(doing) + " " + path + ": " + std::strerror(error);
+}
 
 }  // namespace tilvera

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "render/OpenFile.h"
 #include "render/RenderError.h"
@@ -44,10 +43,6 @@ std::string checkBytes(std::string_view line) {
   return {};
 }
 
-std::string systemError(const std::string& path, const char* doing, int error) {
-  return std::string(doing) + " " + path + ": " + std::strerror(error);
-}
-
 std::string tooLarge(const std::string& path) {
   return path + ": larger than " + std::to_string(uniformsFileMaxBytes >> 20) +
          " MiB; not a uniforms file?";
@@ -61,7 +56,7 @@ std::string readBounded(int fd, const std::string& path) {
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw RenderError(systemError(path, "cannot read", errno));
+    if (got < 0) throw RenderError(systemFailure("cannot read", path, errno));
     if (got == 0) return contents;
     contents.append(chunk, static_cast<std::size_t>(got));
     if (contents.size() > uniformsFileMaxBytes) throw RenderError(tooLarge(path));
@@ -107,9 +102,10 @@ std::vector<float> readUniformsFile(const std::string& source) {
                                     : ::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   const int openError = errno;
   const std::string path = uniformsSourceName(source);
-  if (file.fd() < 0) throw RenderError(systemError(path, "cannot open", openError));
+  if (file.fd() < 0) throw RenderError(systemFailure("cannot open", path, openError));
   struct stat status {};
-  if (::fstat(file.fd(), &status) != 0) throw RenderError(systemError(path, "cannot read", errno));
+  if (::fstat(file.fd(), &status) != 0)
+    throw RenderError(systemFailure("cannot read", path, errno));
   if (S_ISDIR(status.st_mode)) throw RenderError(path + ": is a directory, not a uniforms file");
   if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > uniformsFileMaxBytes)
     throw RenderError(tooLarge(path));
