@@ -4,7 +4,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/FontLookup.h"
 #include "platform/Rounding.h"
@@ -47,7 +46,6 @@ std::unique_ptr<Font> Font::loadWindowFont(std::string* warning) {
     if (warning) *warning = "no usable font; drawing without the banner";
     return nullptr;
   }
-  if (!face->family.empty()) font->family_ = face->family;
   return font;
 }
 
@@ -68,14 +66,12 @@ std::unique_ptr<Font> Font::loadFile(const std::string& path, int faceIndex, std
     FT_Done_FreeType(library);
     return fail("cannot be scaled to 12 points");
   }
-  std::string family = face->family_name ? face->family_name : "";
-  std::unique_ptr<Font> font(new Font(library, face, std::move(family)));
+  std::unique_ptr<Font> font(new Font(library, face));
   font->cacheLatin1();
   return font;
 }
 
-Font::Font(FT_LibraryRec_* library, FT_FaceRec_* face, std::string family)
-    : library_(library), face_(face), family_(std::move(family)) {
+Font::Font(FT_LibraryRec_* library, FT_FaceRec_* face) : library_(library), face_(face) {
   lineHeight_ = pixelsFrom26_6(face_->size->metrics.height);
   ascender_ = pixelsFrom26_6(face_->size->metrics.ascender);
 }

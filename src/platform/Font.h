@@ -31,7 +31,6 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  std::string family() const { return family_; }
   int lineHeightPixels() const { return lineHeight_; }
   int ascenderPixels() const { return ascender_; }
   // How far the pen moves over the text, in pixels.
@@ -50,7 +49,7 @@ class Font {
     long advance = 0;  // 26.6 fixed point
   };
 
-  Font(FT_LibraryRec_* library, FT_FaceRec_* face, std::string family);
+  Font(FT_LibraryRec_* library, FT_FaceRec_* face);
   void cacheLatin1();
   // The slot's bitmap is valid only until the next glyph is loaded.
   bool renderIntoSlot(char32_t codePoint, Glyph& glyph) const;
@@ -61,7 +60,6 @@ class Font {
 
   FT_LibraryRec_* library_;
   FT_FaceRec_* face_;
-  std::string family_;
   int lineHeight_ = 0;
   int ascender_ = 0;
   static constexpr std::size_t cachedCodePoints = 256;

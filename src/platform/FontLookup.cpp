@@ -40,12 +40,6 @@ bool hasFamily(FcPattern* face, const std::string& family) {
   return false;
 }
 
-std::string firstFamily(FcPattern* face) {
-  FcChar8* name = nullptr;
-  if (FcPatternGetString(face, FC_FAMILY, 0, &name) != FcResultMatch) return {};
-  return reinterpret_cast<const char*>(name);
-}
-
 }  // namespace
 
 std::optional<FontFace> findFontFace(const std::string& family, bool familyMustMatch) {
@@ -63,7 +57,6 @@ std::optional<FontFace> findFontFace(const std::string& family, bool familyMustM
   FontFace face;
   face.file = reinterpret_cast<const char*>(file);
   face.index = index;
-  face.family = familyMustMatch ? family : firstFamily(match.get());
   return face;
 }
 

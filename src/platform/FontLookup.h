@@ -9,7 +9,6 @@ namespace tilvera {
 struct FontFace {
   std::string file;
   int index = 0;  // the face within the file
-  std::string family;
 };
 
 // Asks fontconfig for `family` at the window's size (12 points at 96 dpi),

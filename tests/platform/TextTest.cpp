@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PixelProbe.h"
@@ -53,8 +55,27 @@ bool blendOf(Colour c, Colour under, Colour over) {
          between(blueOf(c), blueOf(under), blueOf(over));
 }
 
+// The wanted face is the file fontconfig names for "Bodoni BT", else for
+// "Arapey"; the window font must draw and measure text exactly as that file
+// does, which any other face (the serif fallback among them) would not.
 TEST_F(WindowText, TheWindowFontIsTheWantedFaceAtTwelvePoints) {
-  EXPECT_TRUE(font->family() == "Bodoni BT" || font->family() == "Arapey") << font->family();
+  std::optional<FontFace> face = findFontFace("Bodoni BT", true);
+  if (!face) face = findFontFace("Arapey", true);
+  ASSERT_TRUE(face.has_value()) << "the project installs Arapey";
+  std::string error;
+  const std::unique_ptr<Font> wanted = Font::loadFile(face->file, face->index, &error);
+  ASSERT_NE(wanted, nullptr) << error;
+  const char* const sample = "TILVERA. Trees, one after another; QWgjy 0123456789";
+  EXPECT_EQ(font->advancePixels(sample), wanted->advancePixels(sample)) << face->file;
+  EXPECT_EQ(font->lineHeightPixels(), wanted->lineHeightPixels()) << face->file;
+  EXPECT_EQ(font->ascenderPixels(), wanted->ascenderPixels()) << face->file;
+  Image drawn(imageWidth, 40, rgb(0, 0, 0)), fromFile(imageWidth, 40, rgb(0, 0, 0));
+  font->drawText(drawn, 2, 4, sample, rgb(255, 255, 255));
+  wanted->drawText(fromFile, 2, 4, sample, rgb(255, 255, 255));
+  EXPECT_FALSE(paintedPixels(drawn).empty());
+  const std::size_t pixels = static_cast<std::size_t>(drawn.width()) * drawn.height();
+  EXPECT_TRUE(std::equal(drawn.data(), drawn.data() + pixels, fromFile.data()))
+      << "the window font draws other glyphs than " << face->file;
   // 12 points are 16 pixels to the em; the line is a little taller.
   EXPECT_GE(font->lineHeightPixels(), 16);
   EXPECT_LE(font->lineHeightPixels(), 24);
