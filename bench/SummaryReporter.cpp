@@ -136,46 +136,65 @@ void SummaryReporter::printTreeLine(std::uint64_t seed) {
   GetOutputStream() << line.str() << std::endl;
 }
 
-void SummaryReporter::printGroup(const char* title, const std::vector<const BenchTree*>& trees) {
+void SummaryReporter::printGroupHeading(const char* title,
+                                        const std::vector<const BenchTree*>& trees) {
   std::vector<double> lines, pixels;
   for (const BenchTree* tree : trees) {
     lines.push_back(static_cast<double>(tree->lines()));
     pixels.push_back(static_cast<double>(tree->pixels()));
   }
-  std::ostream& out = GetOutputStream();
   char text[160];
   std::snprintf(text, sizeof text, "\n%s: %zu trees, median %s lines and %s pixels a tree\n", title,
                 trees.size(), grouped(roundHalfEven<long>(median(lines))).c_str(),
                 grouped(roundHalfEven<long>(median(pixels))).c_str());
-  out << text;
-  std::snprintf(text, sizeof text, "  %-34s %10s %12s %12s %9s\n", "figure", "ms/tree", "lines/s",
-                "pixels/s", "ns/line");
-  out << text;
-  const char* labels[] = {"whole headless tree", "generator alone (counting surface)",
-                          "raster alone (replayed stream)", "floor (plain stores)",
-                          "Cairo (aliased, width 1)"};
-  for (Figure figure : allFigures) {
-    std::vector<double> ms, linesPerSecond, pixelsPerSecond;
-    for (const BenchTree* tree : trees) {
-      const double seconds = medianSeconds(tree->seed, figure);
-      ms.push_back(seconds * 1e3);
-      linesPerSecond.push_back(tree->lines() / seconds);
-      pixelsPerSecond.push_back(tree->pixels() / seconds);
-    }
-    const double medianRate = median(linesPerSecond);
-    std::snprintf(text, sizeof text, "  %-34s %10s %12s %12s %9s\n",
-                  labels[static_cast<int>(figure)], format("%.3f", median(ms)).c_str(),
-                  rate(medianRate).c_str(), rate(median(pixelsPerSecond)).c_str(),
-                  format("%.1f", 1e9 / medianRate).c_str());
-    out << text;
+  GetOutputStream() << text;
+}
+
+// Strings, not figures: the column heads are a row of the same layout.
+void SummaryReporter::printFigureRow(const char* label, const std::string& ms,
+                                     const std::string& linesPerSecond,
+                                     const std::string& pixelsPerSecond,
+                                     const std::string& nsPerLine) {
+  char text[160];
+  std::snprintf(text, sizeof text, "  %-34s %10s %12s %12s %9s\n", label, ms.c_str(),
+                linesPerSecond.c_str(), pixelsPerSecond.c_str(), nsPerLine.c_str());
+  GetOutputStream() << text;
+}
+
+// The time a line takes is that of the median rate, so that the two columns agree.
+void SummaryReporter::printFigureMedians(Figure figure,
+                                         const std::vector<const BenchTree*>& trees) {
+  static const char* const labels[] = {"whole headless tree", "generator alone (counting surface)",
+                                       "raster alone (replayed stream)", "floor (plain stores)",
+                                       "Cairo (aliased, width 1)"};
+  std::vector<double> ms, linesPerSecond, pixelsPerSecond;
+  for (const BenchTree* tree : trees) {
+    const double seconds = medianSeconds(tree->seed, figure);
+    ms.push_back(seconds * 1e3);
+    linesPerSecond.push_back(tree->lines() / seconds);
+    pixelsPerSecond.push_back(tree->pixels() / seconds);
   }
+  const double medianRate = median(linesPerSecond);
+  printFigureRow(labels[static_cast<int>(figure)], format("%.3f", median(ms)), rate(medianRate),
+                 rate(median(pixelsPerSecond)), format("%.1f", 1e9 / medianRate));
+}
+
+void SummaryReporter::printRatios(const std::vector<const BenchTree*>& trees) {
   const auto ratio = [&](Figure over, Figure under) { return medianRatio(trees, over, under); };
+  char text[160];
   std::snprintf(text, sizeof text,
                 "  ratios: raster / floor %s   whole tree / floor %s   Cairo / raster %s\n",
                 format("%.2f", ratio(Figure::raster, Figure::floor)).c_str(),
                 format("%.2f", ratio(Figure::whole, Figure::floor)).c_str(),
                 format("%.1f", ratio(Figure::cairo, Figure::raster)).c_str());
-  out << text;
+  GetOutputStream() << text;
+}
+
+void SummaryReporter::printGroup(const char* title, const std::vector<const BenchTree*>& trees) {
+  printGroupHeading(title, trees);
+  printFigureRow("figure", "ms/tree", "lines/s", "pixels/s", "ns/line");
+  for (Figure figure : allFigures) printFigureMedians(figure, trees);
+  printRatios(trees);
 }
 
 void SummaryReporter::printTargets(const std::vector<const BenchTree*>& all) {

@@ -39,6 +39,11 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
   };
   void printTreeLine(std::uint64_t seed);
   void printGroup(const char* title, const std::vector<const BenchTree*>& trees);
+  void printGroupHeading(const char* title, const std::vector<const BenchTree*>& trees);
+  void printFigureRow(const char* label, const std::string& ms, const std::string& linesPerSecond,
+                      const std::string& pixelsPerSecond, const std::string& nsPerLine);
+  void printFigureMedians(Figure figure, const std::vector<const BenchTree*>& trees);
+  void printRatios(const std::vector<const BenchTree*>& trees);
   void printTargets(const std::vector<const BenchTree*>& all);
   double medianSeconds(std::uint64_t seed, Figure figure) const;
   double medianRatio(const std::vector<const BenchTree*>& trees, Figure over, Figure under) const;
