@@ -156,6 +156,12 @@ bool SdlWindow::Native::createDrawingTarget(const Image& image, SDL_Point at, st
   // window system gives it more pixels. The DPI that X reports is not read to
   // size the window: it is often wrong, and on X11 SDL2 hands out no larger
   // drawable anyway.
+  //
+  // Users set SDL_VIDEO_HIGHDPI_DISABLED for older games that open tiny
+  // windows. It would take the high density away from this one too: on a
+  // scaled Wayland output, a buffer of single density that the compositor
+  // stretches and smooths. This window keeps its size in points either way.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0", SDL_HINT_OVERRIDE);
   window = SDL_CreateWindow(windowTitle, at.x, at.y, image.width(), image.height(),
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return fail(SDL_GetError());
