@@ -13,6 +13,7 @@ set -uo pipefail
 
 weston_pid=''
 weston_options=()  # a scenario may add some, e.g. a density
+program_environment=()  # NAME=VALUE settings of the program's alone, not weston's
 
 # Weston draws its output into a window of the private X server. Its headless
 # back end would need no X server, but SDL cannot start on a compositor
@@ -48,7 +49,8 @@ scenario_cleanup() {
 
 start_on_compositor() {  # start_on_compositor PROGRAM
   start_compositor
-  "$1" >"$work/stdout" 2>"$work/stderr" &
+  # env execs: the program keeps the process id waited on.
+  env "${program_environment[@]}" "$1" >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
 }
 
@@ -183,9 +185,11 @@ compositor_lost_while_showing() {
 # On an output of twice the density the window gets twice the pixels, and the
 # picture is enlarged block by block: every pixel of it a 2 x 2 block of one
 # colour, no edge smoothed. Weston shows its output, four times the pixels of
-# the window's size and more, as a window of the (larger) X screen.
-sharp_at_double_density() {
+# the window's size and more, as a window of the (larger) X screen. Whatever
+# the user's environment says to SDL (NAME=VALUE settings).
+sharp_at_double_density_with() {  # sharp_at_double_density_with [NAME=VALUE...]
   no_leak_check_at_exit
+  program_environment=("$@")
   xvfb_options=(-screen 0 1600x1200x24)
   weston_options=(--scale=2 --width=800 --height=600)
   start_drawing_on_compositor
@@ -206,6 +210,13 @@ sharp_at_double_density() {
   ((mixed == 0)) || fail "$mixed of $blocks blocks of the picture are not of one colour: smoothed"
   kill -TERM "$program_pid"
   expect_exit 0
+}
+
+sharp_at_double_density() { sharp_at_double_density_with; }
+# Set for older games that would open tiny windows; it would leave this one a
+# buffer of single density, for weston to stretch and smooth.
+sharp_at_double_density_with_highdpi_disabled() {
+  sharp_at_double_density_with SDL_VIDEO_HIGHDPI_DISABLED=1
 }
 
 # The check must not take a user's close for a loss.
