@@ -55,13 +55,39 @@ bool blendOf(Colour c, Colour under, Colour over) {
          between(blueOf(c), blueOf(under), blueOf(over));
 }
 
-// The wanted face is the file fontconfig names for "Bodoni BT", else for
-// "Arapey"; the window font must draw and measure text exactly as that file
-// does, which any other face (the serif fallback among them) would not.
+// What the file itself calls its family and style, read without fontconfig.
+struct FaceNames {
+  std::string family, style;
+};
+
+FaceNames namesInFile(const FontFace& face) {
+  FaceNames names;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return names;
+  FT_Face opened = nullptr;
+  if (FT_New_Face(library, face.file.c_str(), face.index, &opened) == 0) {
+    names.family = opened->family_name ? opened->family_name : "";
+    names.style = opened->style_name ? opened->style_name : "";
+    FT_Done_Face(opened);
+  }
+  FT_Done_FreeType(library);
+  return names;
+}
+
+// The wanted face is the text cut of "Bodoni BT", else of "Arapey", as the
+// file itself names it: Arapey also comes in a display cut and others under
+// the same family, which fontconfig could hand over by mistake. The window
+// font must then draw and measure text exactly as that file does, which any
+// other face (the serif fallback among them) would not.
 TEST_F(WindowText, TheWindowFontIsTheWantedFaceAtTwelvePoints) {
   std::optional<FontFace> face = findFontFace("Bodoni BT", true);
   if (!face) face = findFontFace("Arapey", true);
   ASSERT_TRUE(face.has_value()) << "the project installs Arapey";
+  const FaceNames names = namesInFile(*face);
+  EXPECT_TRUE(names.family == "Bodoni BT" || names.family == "Arapey")
+      << face->file << ": " << names.family;
+  EXPECT_TRUE(names.style == "Regular" || names.style == "Roman")
+      << face->file << ": " << names.style;
   std::string error;
   const std::unique_ptr<Font> wanted = Font::loadFile(face->file, face->index, &error);
   ASSERT_NE(wanted, nullptr) << error;
