@@ -10,12 +10,13 @@ namespace {
 // The pieces both walks are built of.
 using namespace lineWalk;
 
-// The minor offset after i steps, floor((2 i rise + length) / (2 length)), is
+// The minor offset after i steps, floor((2 i rise + tieBias) / (2 length)), is
 // computed from a fixed-point reciprocal instead of an error term: with
 // m = ceil(2^40 / (2 length)) the quotient is exact for every numerator N with
 // N * (m * 2 length - 2^40) < 2^40, which holds for all steps of lines shorter
-// than reciprocalLimit. The running product then advances by one addition a
-// pixel, which leaves no chain of dependent steps for the processor to wait on.
+// than reciprocalLimit (the bias is at most length). The running product then
+// advances by one addition a pixel, which leaves no chain of dependent steps for
+// the processor to wait on.
 constexpr int reciprocalShift = 40;
 constexpr Int reciprocalLimit = 4096;
 

@@ -12,9 +12,9 @@ std::uint64_t SystemClock::nanosecondsSinceMidnight() {
 
 std::uint64_t nanosecondsSinceLocalMidnight(std::chrono::system_clock::time_point at) {
   using namespace std::chrono;
-  // Down to the whole second, before 1970 too: to_time_t cuts toward zero and
-  // would take a moment before the epoch to the second after it, with a
-  // negative fraction left over.
+  // Down to the whole second, before 1970 too: to_time_t may cut toward zero
+  // (or round), which would take a moment before the epoch, or late in a
+  // second, to the second after it, with a negative fraction left over.
   const auto second = floor<seconds>(at);
   const std::time_t wholeSeconds = system_clock::to_time_t(second);
   std::tm local{};

@@ -4,6 +4,10 @@
 //
 // The trees are drawn without a font, so the hashes hold the lines, the disc
 // and the point, and not the glyphs of whichever face the machine offers.
+//
+// Real trees stay on the image, so these hashes pin the walk of lines wholly on
+// it; a line cut at the image's edge (its own walk and tie rule) is pinned by
+// the line tests that compare it with the same line on a larger image.
 
 #include <gtest/gtest.h>
 

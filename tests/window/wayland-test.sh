@@ -42,7 +42,8 @@ lose_compositor() {
   weston_pid=''
 }
 
-# Called by window-test.sh's cleanup, before the X server goes.
+# Called by window-test.sh's stop_helpers, once the program is gone and before
+# the X server goes.
 scenario_cleanup() {
   [[ -n $weston_pid ]] && lose_compositor
 }
