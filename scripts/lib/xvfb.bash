@@ -1,11 +1,12 @@
 # shellcheck shell=bash disable=SC2154  # work: the sourcing script's
 # A private X server for the window tests, scripts/soak, scripts/measure-window
 # and the package's launch test, and the end of it and of the program drawn on
-# it. Sourced once `work` names the script's scratch directory (removed at the
-# end); the script sets xvfb_pid and program_pid as it starts them ('' while
-# nothing runs), defines give_up MESSAGE (which must end it), and traps EXIT
-# with cleanup_xvfb_and_program. A script that starts more on the server
+# it. A script that calls start_xvfb first sets `work` to its scratch
+# directory (removed at the end), sets xvfb_pid and program_pid as it starts
+# them ('' while nothing runs), defines give_up MESSAGE (which must end it), and
+# traps EXIT with cleanup_xvfb_and_program. One that starts more on the server
 # defines stop_helpers, run once the program is gone and before the server goes.
+# drop_callers_display alone asks none of this.
 
 # The caller's own display is none of a test's business: on a desktop, a program
 # that kept WAYLAND_DISPLAY, XDG_RUNTIME_DIR (where libwayland looks for a
@@ -48,10 +49,14 @@ start_xvfb() {  # start_xvfb [XVFB_OPTION...]
   drop_callers_display
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
-  # A client's first connection, bounded, before anyone relies on the server.
-  for _ in $(seq 50); do
-    timeout 10 xdpyinfo >/dev/null 2>&1 && return
-    sleep 0.1
+  # A client's first connection before anyone relies on the server: about ten
+  # seconds in all, each try bounded, and a server that ends meanwhile is named
+  # with its log rather than waited for.
+  command -v xdpyinfo >/dev/null || give_up "xdpyinfo (package x11-utils) is missing"
+  for _ in $(seq 20); do
+    timeout 2 xdpyinfo >/dev/null 2>&1 && return
+    kill -0 "$xvfb_pid" 2>/dev/null || give_up "Xvfb ended: $(cat "$work/xvfb.log")"
+    sleep 0.5
   done
   give_up "Xvfb on $DISPLAY accepts no client"
 }
