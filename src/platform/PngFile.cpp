@@ -5,6 +5,8 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace {
 // destructor; the message waits here in plain storage.
 struct PngErrorText {
   char text[256] = "";
+  bool outOfMemory = false;
 };
 
 void onPngError(png_structp png, png_const_charp message) {
@@ -25,6 +28,18 @@ void onPngError(png_structp png, png_const_charp message) {
 }
 
 void onPngWarning(png_structp, png_const_charp) {}
+
+// libpng, and the compressor beneath it, allocate through these: memory that
+// runs out is then known as such, whatever words libpng reports it with.
+png_voidp allocateForPng(png_structp png, png_alloc_size_t size) {
+  void* memory = std::malloc(size);
+  if (memory == nullptr) static_cast<PngErrorText*>(png_get_mem_ptr(png))->outOfMemory = true;
+  return memory;
+}
+
+void releaseForPng(png_structp, png_voidp memory) {
+  std::free(memory);
+}
 
 // Only trivially destructible state lives in this frame.
 bool writeRows(png_structp png, png_infop info, std::FILE* file, const Image& image) {
@@ -53,12 +68,17 @@ bool writeRows(png_structp png, png_infop info, std::FILE* file, const Image& im
 bool writePng(const Image& image, std::FILE* stream, std::string* error) {
   PngErrorText failure;
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+      png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning, &failure,
+                                allocateForPng, releaseForPng);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
+  // Nothing but memory stops libpng from setting up: it reports no error then.
+  if (info == nullptr) failure.outOfMemory = true;
   const bool written = info && writeRows(png, info, stream, image);
   png_destroy_write_struct(&png, &info);
-  if (!written && error) *error = failure.text;
-  return written;
+  if (written) return true;
+  if (failure.outOfMemory) throw std::bad_alloc();
+  if (error) *error = failure.text;
+  return false;
 }
 
 bool readPng(const std::string& path, Image* out, std::string* error) {

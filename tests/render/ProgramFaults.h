@@ -27,13 +27,14 @@ inline void expectRefused(const ProgramRun& run, const std::string& message) {
 }
 
 // A library preloaded into the programs a test starts. A sanitizer build wants
-// its runtime loaded first; here it is second, harmlessly.
+// its runtime loaded first; here it is second, harmlessly. Its allocator is to
+// fail as the C library's does, with a null pointer, not end the program.
 class Preloaded {
  public:
   explicit Preloaded(const char* library)
       : asanOptions_("ASAN_OPTIONS",
                      std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
-                         ":verify_asan_link_order=0"),
+                         ":verify_asan_link_order=0:allocator_may_return_null=1"),
         preload_("LD_PRELOAD", library) {}
 
  private:

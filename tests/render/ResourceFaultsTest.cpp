@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ProgramFaults.h"
 #include "RenderProgram.h"
@@ -47,19 +48,39 @@ TEST(ProgramFaults, APictureThatCannotBeWrittenFailsTheRunAndLeavesNoTrace) {
 }
 
 // Memory that runs out ends the run like any other fault: one line, status 2,
-// and no temporary left behind. The stream buffers are what cannot be had.
+// and no temporary left behind, whether the stream buffers cannot be had or
+// libpng, or the compressor beneath it, finds none while the picture is written.
 TEST(ProgramFaults, MemoryThatRunsOutIsReportedAndLeavesNothing) {
+  struct Case {
+    const char* what;
+    const char* preload;
+    bool replacesTheAllocator;
+  };
+  const Case cases[] = {
+      {"stream buffers", TILVERA_NO_MEMORY_FOR_BUFFERS, true},
+      {"libpng's writer", TILVERA_NO_MEMORY_FOR_PNG_WRITER, false},
+      {"the compressor", TILVERA_NO_MEMORY_FOR_COMPRESSION, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator takes the place of the one preloaded";
+    // The sanitizer's allocator takes the place of one preloaded.
+    if (c.replacesTheAllocator) continue;
 #endif
-  const ScratchDir dir;
-  const ProgramRun run = [&] {
-    const Preloaded noMemory(TILVERA_NO_MEMORY_FOR_BUFFERS);
-    return runProgram({"--seed", "1", "--png", dir.file("t.png"), "--trace", dir.file("t.trace")});
-  }();
-  expectRefused(run, "tilvera-render: out of memory");
-  EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
-  EXPECT_TRUE(dir.entries().empty());
+    const ScratchDir dir;
+    const ProgramRun run = [&] {
+      const Preloaded noMemory(c.preload);
+      return runProgram(
+          {"--seed", "1", "--png", dir.file("t.png"), "--trace", dir.file("t.trace")});
+    }();
+    expectRefused(run, "tilvera-render: out of memory");
+    // A sanitizer build notes each allocation it refuses ("==PID==WARNING:
+    // ..."); those lines are not the program's.
+    std::vector<std::string> lines = linesOf(run.err);
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("=="); });
+    EXPECT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_TRUE(dir.entries().empty());
+  }
 }
 
 // Past a file size limit (ulimit -f) the write fails and says so, as any other
