@@ -157,6 +157,40 @@ TEST_F(WindowText, TheBannerStartsAtTheTextPositionAndMovesToTheNextLine) {
   EXPECT_EQ(changedAbove, 0);
 }
 
+// The text's box starts at the pixel nearest to the text position, ties to
+// the even pixel, exactly and not just about there. A unit is 191/192 pixel
+// across and 329/360 pixel down: x 127.8 is pixel 127.13 and y 20 is 18.28
+// (the banner); x 288 is 286.5 and x 96 is 95.5, both exact in double, so
+// they go to 286 and 96; y 180 is 164.5 in exact arithmetic, but 329/360 is
+// stored a little too large, which makes it 164.50000000000003 and so 165.
+TEST_F(WindowText, TheTextBoxStartsAtThePixelNearestToTheTextPosition) {
+  const struct {
+    float x, y;
+    int left, top;
+  } cases[] = {
+      {127.8f, 20, 127, 18}, {288, 20, 286, 18}, {96, 20, 96, 18}, {127.8f, 180, 127, 165}};
+  for (const auto& c : cases) {
+    surface.clearSurface();
+    surface.plotPoint(c.x, c.y, rgb(255, 255, 255));
+    surface.printLine("TILVERA.");
+    Image expected(imageWidth, imageHeight);
+    ImageSurface pointOnly(expected, font);
+    pointOnly.clearSurface();
+    pointOnly.plotPoint(c.x, c.y, rgb(255, 255, 255));
+    const Image pointAlone = expected;
+    font->drawText(expected, c.left, c.top, "TILVERA.", textColor);
+    ASSERT_NE(paintedPixels(expected, backgroundColor), paintedPixels(pointAlone, backgroundColor));
+    int wrong = 0;
+    for (int y = 0; y < imageHeight; ++y)
+      for (int x = 0; x < imageWidth; ++x)
+        if (image.pixel(x, y) != expected.pixel(x, y) && ++wrong <= 3)
+          ADD_FAILURE() << "text at " << c.x << "," << c.y << " (pixel " << c.left << "," << c.top
+                        << "): pixel " << x << "," << y << " is " << std::hex << image.pixel(x, y)
+                        << ", not " << expected.pixel(x, y) << std::dec;
+    EXPECT_EQ(wrong, 0) << "text at " << c.x << "," << c.y;
+  }
+}
+
 TEST_F(WindowText, StrokesBlendWithWhatIsAlreadyThere) {
   surface.drawCircle(320, 240, 200, rgb(255, 255, 255));
   surface.plotPoint(250, 200, rgb(255, 255, 255));
