@@ -84,8 +84,12 @@ GeneratorState forkAtTrunkTop() {
 }
 
 struct BranchCase {
-  std::int16_t childIndex;
-  double endAngle;
+  std::int16_t startX, startY, startAngle;
+  double segmentLength;
+  double spread;
+  std::int16_t branchCount, childIndex;
+  float u1, u2;
+  double branchLength, endAngle;
   std::int16_t endX, endY;
 };
 
@@ -94,24 +98,43 @@ class WorkedBranchTest : public ::testing::TestWithParam<BranchCase> {};
 TEST_P(WorkedBranchTest, LengthFromU1AndTurnFromU2) {
   const BranchCase& c = GetParam();
   GeneratorState g = forkAtTrunkTop();
+  g.startX = c.startX;
+  g.startY = c.startY;
+  g.startAngle = c.startAngle;
+  g.segmentLength = c.segmentLength;
+  g.spread = c.spread;
+  g.branchCount = c.branchCount;
   g.childIndex = c.childIndex;
-  ScriptedRandom random({0.6f, 0.5f});
+  ScriptedRandom random({c.u1, c.u2});
   RecordingSurface surface;
 
   drawBranch(g, random, surface);
 
   EXPECT_EQ(random.drawn, 2u);
-  EXPECT_NEAR(g.branchLength, 30.0, 1e-5);
+  EXPECT_NEAR(g.branchLength, c.branchLength, 1e-5);
   EXPECT_NEAR(g.endAngle, c.endAngle, 1e-9);
   EXPECT_EQ(g.endX, c.endX);
   EXPECT_EQ(g.endY, c.endY);
   ASSERT_FALSE(lines(surface).empty());
-  expectLine(lines(surface).front(), 320 - 2.5, 349, c.endX - 2.5 / 1.5, c.endY, fillColour);
+  expectLine(lines(surface).front(), c.startX - 2.5, c.startY, c.endX - 2.5 / 1.5, c.endY,
+             fillColour);
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoChildren, WorkedBranchTest,
-                         ::testing::Values(BranchCase{1, 86.4, 322, 324},
-                                           BranchCase{2, 104.4, 313, 325}));
+// The third row is a branch of the tree of seed 159 (the third child of four;
+// its spread is 0.5 + u / 2 with u = 0.135327399f), whose end falls 1.7e-9 short
+// of the tie at y 265.5. Worked to 50 digits from the exact inputs, with pi,
+// 0.6 and the aspect 0.83 exact: length 0.5 u1 x 22.830142731056625 = 7.19695913,
+// angle 106 + spread x 0.5 u2 x 180 x (3/4 - 0.6) = 112.96594561268315, end
+// (298 + length cos, 271 - 0.83 length sin) = (295.19186, 265.4999999983), which
+// rounds to (295, 265). With the angle rounded to single precision before the
+// cosine and sine, y would be 265.50000004, and the end 266.
+INSTANTIATE_TEST_SUITE_P(
+    Forks, WorkedBranchTest,
+    ::testing::Values(BranchCase{320, 349, 90, 100, 0.8, 2, 1, 0.6f, 0.5f, 30.0, 86.4, 322, 324},
+                      BranchCase{320, 349, 90, 100, 0.8, 2, 2, 0.6f, 0.5f, 30.0, 104.4, 313, 325},
+                      BranchCase{298, 271, 106, 22.830142731056625, 0.5676636993885040283203125, 4,
+                                 3, 0.63047868f, 0.9089818f, 7.1969591281716481, 112.96594561268315,
+                                 295, 265}));
 
 struct TurnCase {
   std::int16_t branchCount;
