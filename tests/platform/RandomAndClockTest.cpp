@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "platform/PcgRandom.h"
 #include "platform/SystemClock.h"
@@ -120,30 +122,45 @@ TEST(SystemClock, ReadsTheLocalTimeOfDay) {
 // A moment's time of day keeps its fraction of a second on either side of
 // 1970: before it, cutting toward zero would give the next second and no
 // fraction, and every tree begun within one second would be the same tree.
+// In a zone that counts leap seconds the last second of 2016 reads 23:59:60;
+// it is folded into 23:59:59, so that the reading stays below 24 hours.
 TEST(SystemClock, TimeOfDayKeepsTheFractionBeforeAndAfter1970) {
   using std::chrono::milliseconds;
   using std::chrono::seconds;
   using std::chrono::system_clock;
   struct Case {
     const char* moment;
+    const char* zone;
     system_clock::duration sinceEpoch;
     std::uint64_t expected;
   };
   const Case cases[] = {
-      {"1969-12-31 23:59:59.5", -milliseconds(500), 86'399'500'000'000ULL},
-      {"1969-06-01 12:00:00.25", seconds(-18'446'400) + milliseconds(250), 43'200'250'000'000ULL},
-      {"1970-01-01 00:00:00", system_clock::duration::zero(), 0},
-      {"1970-06-01 12:00:00.75", seconds(13'089'600) + milliseconds(750), 43'200'750'000'000ULL},
+      {"1969-12-31 23:59:59.5", "UTC", -milliseconds(500), 86'399'500'000'000ULL},
+      {"1969-06-01 12:00:00.25", "UTC", seconds(-18'446'400) + milliseconds(250),
+       43'200'250'000'000ULL},
+      {"1970-01-01 00:00:00", "UTC", system_clock::duration::zero(), 0},
+      {"1970-06-01 12:00:00.75", "UTC", seconds(13'089'600) + milliseconds(750),
+       43'200'750'000'000ULL},
+      {"2016-12-31 23:59:60.5", "right/UTC", seconds(1'483'228'826) + milliseconds(500),
+       86'399'500'000'000ULL},
   };
-  {
-    const testing::ScopedVariable utc("TZ", "UTC");
-    ::tzset();
-    for (const Case& c : cases) {
-      EXPECT_EQ(nanosecondsSinceLocalMidnight(system_clock::time_point(c.sinceEpoch)), c.expected)
-          << c.moment << " UTC";
+  const char* missingZone = nullptr;
+  for (const Case& c : cases) {
+    // UTC needs no zone file; a zone that counts leap seconds does.
+    const std::string zone = c.zone;
+    if (zone != "UTC" && ::access(("/usr/share/zoneinfo/" + zone).c_str(), R_OK) != 0) {
+      missingZone = c.zone;
+      continue;
     }
+    {
+      const testing::ScopedVariable zone("TZ", c.zone);
+      ::tzset();
+      EXPECT_EQ(nanosecondsSinceLocalMidnight(system_clock::time_point(c.sinceEpoch)), c.expected)
+          << c.moment << " " << c.zone;
+    }
+    ::tzset();  // the zone the other tests found
   }
-  ::tzset();  // the zone the other tests found
+  if (missingZone) GTEST_SKIP() << "no zone file for " << missingZone;
 }
 
 }  // namespace
