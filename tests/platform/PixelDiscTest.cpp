@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         DiscCase{"centre_off_below", 8, 24, 5.2}, DiscCase{"covers_the_image", 10, 10, 40},
         DiscCase{"boundary_crosses_the_corner", 24, 24, 10.5}, DiscCase{"one_pixel", 10, 10, 0.4},
         DiscCase{"between_centres", 10.5, 10.5, 0.4}, DiscCase{"zero_radius", 7, 3, 0},
-        DiscCase{"far_away", 500, -300, 100}),
+        DiscCase{"far_away", 500, -300, 100},
+        // Far larger than any the program draws, yet their edges cross the
+        // image: x 10.25 (bowed by 2.5e-8 over the rows) and y 10.75.
+        DiscCase{"huge_from_the_left", -1e9 + 10.25, 10, 1e9},
+        DiscCase{"huge_from_below", 3, 1e12 + 10.75, 1e12}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PixelDisc, IsAsWideAsItIsTall) {
