@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "platform/Image.h"
 #include "platform/PixelFill.h"
 
 namespace tilvera {
@@ -22,6 +24,25 @@ TEST(PixelFill, PaintsExactlyTheRunWhateverItsLengthAndAlignment) {
             << "offset " << offset << ", count " << count << ", pixel " << i;
       }
     }
+  }
+}
+
+// A negative size counts as none: the image is empty, and filling it, or
+// writing a pixel to it, touches nothing, where taking -1 as a count of pixels
+// would ask for some 2^64 of them.
+TEST(Image, ANegativeSizeGivesAnEmptyImage) {
+  const struct { int width, height; } sizes[] = {{-1, 5}, {5, -1}, {-7, -3}, {0, 4}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+    std::optional<Image> image;
+    EXPECT_NO_THROW(image.emplace(size.width, size.height, 0x123456));
+    if (!image) continue;
+    EXPECT_GE(image->width(), 0);
+    EXPECT_GE(image->height(), 0);
+    EXPECT_EQ(image->width() * image->height(), 0);
+    EXPECT_FALSE(image->contains(0, 0));
+    image->fill(0xABCDEF);
+    image->setPixel(0, 0, 0xABCDEF);
   }
 }
 
