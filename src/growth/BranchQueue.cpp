@@ -11,7 +11,9 @@ namespace {
 // Two rows stay empty between one level's block and the next.
 constexpr std::int32_t blockGap = 3;
 
-// Positions are sums that may pass the 16-bit range before they are reduced.
+// The queue is a ring: every position is reduced to a row of it. No tree goes
+// round it, though: with 1 to 4 branches a fork (25, 12, 8 or 6 levels) the
+// highest position is 4116, reached with 2 branches, far below queueCapacity.
 std::int32_t ringRow(std::int32_t position) {
   return position % queueCapacity;
 }
