@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "generator/ScreenState.h"
@@ -92,6 +93,12 @@ struct BranchCase {
   double branchLength, endAngle;
   std::int16_t endX, endY;
 };
+
+// Names the case rather than dumping its bytes, padding included.
+void PrintTo(const BranchCase& c, std::ostream* out) {
+  *out << "child " << c.childIndex << " of " << c.branchCount << " from " << c.startX << ","
+       << c.startY;
+}
 
 class WorkedBranchTest : public ::testing::TestWithParam<BranchCase> {};
 
