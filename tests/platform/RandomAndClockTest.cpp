@@ -147,8 +147,8 @@ TEST(SystemClock, TimeOfDayKeepsTheFractionBeforeAndAfter1970) {
   const char* missingZone = nullptr;
   for (const Case& c : cases) {
     // UTC needs no zone file; a zone that counts leap seconds does.
-    const std::string zone = c.zone;
-    if (zone != "UTC" && ::access(("/usr/share/zoneinfo/" + zone).c_str(), R_OK) != 0) {
+    const std::string zoneName = c.zone;
+    if (zoneName != "UTC" && ::access(("/usr/share/zoneinfo/" + zoneName).c_str(), R_OK) != 0) {
       missingZone = c.zone;
       continue;
     }
