@@ -215,11 +215,18 @@ TEST_F(StandardOutput, AFailingPictureFileKeepsBackWhatTheTraceStillHolds) {
 }
 
 TEST_F(StandardOutput, ADescriptorThatCannotBeWrittenIsRefusedBeforeAnyTree) {
-  const std::string log = dir_.write("log", "");
-  const int readOnly = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
-  const ProgramRun run = runOn({"--seed", "1", "--trace", "/dev/stdout"}, readOnly);
-  ::close(readOnly);
-  expectRefused(run, "cannot write /dev/stdout: Bad file descriptor");
+  // Standard output open only for reading (`1<file`), by any spelling of its
+  // name: opened anew for writing, the file it reads would be truncated.
+  const std::string earlier = "precious input\n";
+  const std::string log = dir_.write("log", earlier);
+  for (const std::string name :
+       {"/dev/stdout", "/dev/./fd/1", "//dev/fd/1", "/dev/fd/../fd/1", "/proc/thread-self/fd/1"}) {
+    const int readOnly = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    const ProgramRun run = runOn({"--seed", "1", "--trace", name}, readOnly);
+    ::close(readOnly);
+    expectRefused(run, "cannot write " + name + ": Bad file descriptor");
+    EXPECT_TRUE(readFile(log) == earlier) << name << ": " << readFile(log).substr(0, 60);
+  }
   // A descriptor the program was not given at all.
   const int out = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
   expectRefused(runOn({"--seed", "1", "--png", "/dev/fd/9"}, out),
@@ -239,7 +246,7 @@ TEST_F(StandardOutput, ADescriptorThatCannotBeWrittenIsRefusedBeforeAnyTree) {
   EXPECT_EQ(readFile(streams_.file("err")),
             "tilvera-render: cannot write /dev/fd/3: Bad file descriptor\n");
   EXPECT_EQ(dir_.entries(), std::set<std::string>{"log"});
-  EXPECT_TRUE(readFile(log).empty());
+  EXPECT_TRUE(readFile(log) == earlier) << readFile(log).substr(0, 60);
 }
 
 // Another process's descriptor on the file standard output leads to (the
