@@ -266,5 +266,44 @@ TEST_F(StandardOutput, AnotherProcesssDescriptorOnTheSameFileIsWrittenThrough) {
   EXPECT_EQ(dir_.entries(), (std::set<std::string>{"log", "tree.trace"}));
 }
 
+// Another process's descriptor on a file or pipe the program has no descriptor
+// on itself (here the test's own, not inherited) is opened through it, as a
+// shell's `>` would open the name: the file truncated but kept, the same inode
+// that process goes on writing to; the pipe written, though it has no path.
+TEST_F(StandardOutput, AnotherProcesssDescriptorOnAFileOfItsOwnIsOpenedThroughIt) {
+  ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
+  const std::string trace = readFile(dir_.file("tree.trace"));
+  const auto nameOf = [](int fd) {
+    return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+  };
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+
+  const std::string held = dir_.write("held", std::string(100 << 10, 'x'));
+  struct stat before {};
+  ASSERT_EQ(::stat(held.c_str(), &before), 0);
+  const int file = ::open(held.c_str(), O_WRONLY | O_CLOEXEC);
+  const ProgramRun toFile = runOn({"--seed", "1", "--trace", nameOf(file)}, null);
+  ::close(file);
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_TRUE(readFile(held) == trace) << "the file holds " << readFile(held).size() << " bytes";
+  struct stat after {};
+  ASSERT_EQ(::stat(held.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+
+  // Seed 1's trace, some 5 KB, fits the pipe: read once the run has ended.
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const ProgramRun toPipe = runOn({"--seed", "1", "--trace", nameOf(ends[1])}, null);
+  ::close(ends[1]);
+  std::string received;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  ::close(ends[0]);
+  ::close(null);
+  EXPECT_EQ(toPipe.status, 0) << toPipe.err;
+  EXPECT_TRUE(received == trace) << "the pipe got " << received.size() << " bytes";
+  EXPECT_EQ(dir_.entries(), (std::set<std::string>{"held", "tree.trace"}));
+}
+
 }  // namespace
 }  // namespace tilvera::testing
