@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -83,10 +84,10 @@ std::vector<char*> pointersTo(std::vector<std::string>& words) {
 // Runs the program under an ordinary user's ids, so that permission bits bind
 // it even when the tests run as root (who may write anything). That user may
 // not reach the build tree (a checkout under /root), so it runs a copy of the
-// program from a directory open to all. Its temporary directory is `tmpdir`,
-// or else one it may write, whatever the caller's is.
+// program from a directory open to all. TMPDIR is `tmpdir` when given, empty
+// included, or else a directory it may write, whatever the caller's is.
 ProgramRun runProgramAsUser(const std::vector<std::string>& arguments,
-                            const std::string& tmpdir = "") {
+                            const std::optional<std::string>& tmpdir = std::nullopt) {
   if (::geteuid() != 0) return runProgram(arguments);
   const ScratchDir streams, bin, temporaries;
   std::filesystem::permissions(temporaries.file(""),
@@ -99,7 +100,7 @@ ProgramRun runProgramAsUser(const std::vector<std::string>& arguments,
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<std::string> variables =
-      environmentForUser(bin, tmpdir.empty() ? temporaries.file("") : tmpdir);
+      environmentForUser(bin, tmpdir.value_or(temporaries.file("")));
   const std::vector<char*> argv = pointersTo(words), envp = pointersTo(variables);
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -192,8 +193,9 @@ TEST(ProgramFaults, AReplacedFileKeepsItsOwnerWherePermitted) {
 
 // A file its user may write but not replace, because its directory takes no
 // new file or because it is root's file in a sticky directory, is overwritten
-// in place with the very content a replacement would have had; it stays
-// root's, keeps its mode, and no temporary is left beside it. A new file in a
+// in place with the very content a replacement would have had, no tail of the
+// longer old content left after it; it stays root's, keeps its mode, and no
+// temporary is left beside it, nor where the content waited. A new file in a
 // directory that takes none is still refused.
 TEST(ProgramFaults, AFileThatMayBeWrittenButNotReplacedIsOverwrittenInPlace) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root's files for an ordinary user to write";
@@ -205,19 +207,28 @@ TEST(ProgramFaults, AFileThatMayBeWrittenButNotReplacedIsOverwrittenInPlace) {
     arguments.insert(arguments.end(), {output, reference.file(output)});
   ASSERT_EQ(runProgram(arguments).status, 0);
 
-  for (const auto directoryMode :
-       {std::filesystem::perms::sticky_bit | std::filesystem::perms::all,
-        std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
-            std::filesystem::perms::others_exec}) {
+  using std::filesystem::perms;
+  const ScratchDir waiting;
+  std::filesystem::permissions(waiting.file(""), perms::all | perms::sticky_bit);
+  const perms sticky = perms::sticky_bit | perms::all,
+              noNewFile = perms::owner_all | perms::group_exec | perms::others_exec;
+  const std::vector<std::pair<perms, std::string>> cases = {
+      {sticky, waiting.file("")},
+      {noNewFile, waiting.file("")},
+      {noNewFile, ""},  // an empty TMPDIR names no folder: the usual one serves
+  };
+  for (const auto& [directoryMode, tmpdir] : cases) {
     const ScratchDir dir;
-    const std::string png = dir.write("tree.png", "old"), trace = dir.write("tree.trace", "old");
+    const std::string old(100 << 10, 'x');  // longer than either output
+    const std::string png = dir.write("tree.png", old), trace = dir.write("tree.trace", old);
     for (const std::string& file : {png, trace}) ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
     std::filesystem::permissions(dir.file(""), directoryMode);
     const auto label = ::testing::Message()
-                       << "directory mode " << std::oct << static_cast<unsigned>(directoryMode);
+                       << "directory mode " << std::oct << static_cast<unsigned>(directoryMode)
+                       << ", TMPDIR '" << tmpdir << "'";
 
     const ProgramRun run =
-        runProgramAsUser({"--seed", "5", "--trees", "2", "--png", png, "--trace", trace});
+        runProgramAsUser({"--seed", "5", "--trees", "2", "--png", png, "--trace", trace}, tmpdir);
     EXPECT_EQ(run.status, 0) << label << ": " << run.err;
     EXPECT_TRUE(readFile(png) == readFile(reference.file("--png"))) << label;
     EXPECT_TRUE(readFile(trace) == readFile(reference.file("--trace"))) << label;
@@ -228,6 +239,7 @@ TEST(ProgramFaults, AFileThatMayBeWrittenButNotReplacedIsOverwrittenInPlace) {
       EXPECT_EQ(status.st_mode & 07777, 0666u) << label << file;
     }
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"tree.png", "tree.trace"})) << label;
+    EXPECT_TRUE(waiting.entries().empty()) << label;
   }
 
   const ScratchDir locked;
@@ -272,7 +284,9 @@ class Mount {
 // it is overwritten in place, and the file bound in gets the picture.
 TEST(ProgramFaults, AFileMountedOverIsOverwrittenInPlace) {
   const ScratchDir dir;
-  const std::string source = dir.write("source.png", "old"), target = dir.write("tree.png", "");
+  // Longer than the picture: no tail of it may be left after the new content.
+  const std::string source = dir.write("source.png", std::string(100 << 10, 'x')),
+                    target = dir.write("tree.png", "");
   const Mount bound(source, target, nullptr, MS_BIND);
   if (!bound.mounted()) GTEST_SKIP() << "mounting is not permitted here";
   ASSERT_EQ(runProgram({"--seed", "5", "--png", dir.file("reference.png")}).status, 0);
@@ -309,13 +323,20 @@ TEST(ProgramFaults, AFileMountedOverIsOverwrittenInPlace) {
   EXPECT_TRUE(readFile(boundTarget) == "old picture");
 
   // A trace itself written in place, its room claimed first, is not grown by
-  // that claim when the picture then fails.
+  // that claim when the picture then fails: neither in length nor in the
+  // blocks it holds. Three trees' trace claims far more than a block.
   const Mount boundTraceMount(trace, boundTrace, nullptr, MS_BIND);
   ASSERT_TRUE(boundTraceMount.mounted());
-  expectRefused(runProgram({"--seed", "5", "--trace", boundTrace, "--png", boundTarget}),
-                "cannot write " + boundTarget + ": No space left on device");
+  struct stat before {};
+  ASSERT_EQ(::stat(trace.c_str(), &before), 0);
+  expectRefused(
+      runProgram({"--seed", "5", "--trees", "3", "--trace", boundTrace, "--png", boundTarget}),
+      "cannot write " + boundTarget + ": No space left on device");
   EXPECT_TRUE(readFile(trace) == "old trace")
       << "the trace is " << readFile(trace).size() << " bytes long";
+  struct stat after {};
+  ASSERT_EQ(::stat(trace.c_str(), &after), 0);
+  EXPECT_LE(after.st_blocks, before.st_blocks) << "the room claimed was kept";
 }
 
 // An overwrite in place that finds no room fails before either output is
