@@ -132,10 +132,11 @@ TEST(ProgramFaults, AReadOnlyTargetIsRefusedAndLeftAsItWas) {
   }
 }
 
-// A replaced file keeps its permission bits; only a new file gets the usual mode.
+// A replaced file keeps its permission bits, the sticky bit among them; only a
+// new file gets the usual mode.
 TEST(ProgramFaults, AReplacedFileKeepsItsMode) {
   const ScratchDir dir;
-  for (const mode_t mode : {0600, 0664, 0751}) {
+  for (const mode_t mode : {0600, 0664, 0751, 01644}) {
     const std::string target = dir.write("tree.png", "old picture");
     ASSERT_EQ(::chmod(target.c_str(), mode), 0);
     ASSERT_EQ(runProgram({"--seed", "3", "--png", target}).status, 0);
