@@ -39,6 +39,8 @@ TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
   ::mkdir(folder.c_str(), 0755);
   const std::string unwritable = unwritableDirectory(dir);
   if (unwritable.empty()) GTEST_SKIP() << "no directory here refuses new files";
+  const std::string linked = dir.write("linked", "old"), hardLink = dir.file("hard-link");
+  ASSERT_EQ(::link(linked.c_str(), hardLink.c_str()), 0);
   const std::set<std::string> before = dir.entries();
 
   struct Case {
@@ -53,6 +55,8 @@ TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
       {{"--trace", unwritable + "/out.trace"}, "cannot write " + unwritable + "/out.trace"},
       {{"--png", dir.file("out.png"), "--trace", dir.file("folder/../out.png")},
        "--png and --trace name the same file"},
+      // Two names of one file (a hard link), each output renamed over its own.
+      {{"--png", linked, "--trace", hardLink}, "--png and --trace name the same file"},
       {{"--png", "-", "--trace", "-"}, "--png and --trace name the same file standard output"},
       {{"--png", "/dev/fd/" + std::string(100000, '1')}, "File name too long"},
       // A good output next to a bad one is not written either.
@@ -61,9 +65,11 @@ TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"--seed", "1"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    expectRefused(runProgram(arguments), c.message);
+    const ProgramRun run = runProgram(arguments);
+    expectRefused(run, c.message);
     EXPECT_EQ(dir.entries(), before) << c.message;
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.message;
+    EXPECT_EQ(readFile(linked), "old") << c.message;
   }
 }
 
@@ -74,11 +80,14 @@ TEST(ProgramFaults, AnOutputNamingTheUniformsFileIsRefused) {
   const std::string numbers =
       readFile(std::string(TILVERA_RENDER_FIXTURES) + "/two-trees.uniforms");
   const std::string uniforms = dir.write("uu.txt", numbers);
-  const std::string link = dir.file("link.txt");
+  const std::string link = dir.file("link.txt"), hardLink = dir.file("hard-link.txt");
   ASSERT_EQ(::symlink("uu.txt", link.c_str()), 0);
+  ASSERT_EQ(::link(uniforms.c_str(), hardLink.c_str()), 0);
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--png", uniforms}, "--uniforms and --png name the same file " + uniforms},
       {{"--png", link}, "--uniforms and --png name the same file " + uniforms},
+      {{"--png", hardLink}, "--uniforms and --png name the same file"},
+      {{"--trace", hardLink}, "--uniforms and --trace name the same file"},
       {{"--trace", dir.file("./uu.txt")}, "--uniforms and --trace name the same file " + uniforms},
       {{"--png", dir.file("out.png"), "--trace", link},
        "--uniforms and --trace name the same file"},
@@ -88,7 +97,8 @@ TEST(ProgramFaults, AnOutputNamingTheUniformsFileIsRefused) {
     arguments.insert(arguments.end(), outputs.begin(), outputs.end());
     expectRefused(runProgram(arguments), message);
     EXPECT_TRUE(readFile(uniforms) == numbers) << message;
-    EXPECT_EQ(dir.entries(), (std::set<std::string>{"uu.txt", "link.txt"})) << message;
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"uu.txt", "link.txt", "hard-link.txt"}))
+        << message;
   }
 }
 
