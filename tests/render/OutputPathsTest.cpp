@@ -59,6 +59,9 @@ TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
       {{"--png", linked, "--trace", hardLink}, "--png and --trace name the same file"},
       {{"--png", "-", "--trace", "-"}, "--png and --trace name the same file standard output"},
       {{"--png", "/dev/fd/" + std::string(100000, '1')}, "File name too long"},
+      // Not a descriptor's name, for all its leading digits.
+      {{"--trace", "/dev/fd/1x"}, "cannot write /dev/fd/1x: No such file or directory"},
+      {{"--trace", "/proc/self/fd/1x"}, "cannot write /proc/self/fd/1x: No such file or directory"},
       // A good output next to a bad one is not written either.
       {{"--trace", dir.file("good.trace"), "--png", folder}, "is a directory"},
   };
@@ -67,6 +70,7 @@ TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const ProgramRun run = runProgram(arguments);
     expectRefused(run, c.message);
+    EXPECT_EQ(run.out, "") << c.message;
     EXPECT_EQ(dir.entries(), before) << c.message;
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.message;
     EXPECT_EQ(readFile(linked), "old") << c.message;
