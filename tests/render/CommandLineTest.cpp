@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,28 @@ TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
   EXPECT_FALSE(inlined.options.seed.has_value());
   EXPECT_EQ(inlined.options.trees, 2u);
   EXPECT_EQ(inlined.options.pngPath, "x=y.png");  // only the first '=' separates
+
+  // Every digit may lead a count, 0 and 9 too, and leading zeros change nothing.
+  struct Case {
+    std::vector<std::string> words;
+    std::uint64_t seed;
+    std::uint64_t trees;
+  };
+  const std::vector<Case> cases = {
+      {{"--seed", "0"}, 0, 1},
+      {{"--seed", "9"}, 9, 1},
+      {{"--seed", "0009"}, 9, 1},
+      {{"--seed", "18446744073709551615"}, 18446744073709551615u, 1},
+      {{"--seed", "1", "--trees", "9"}, 1, 9},
+      {{"--seed=90", "--trees=0900"}, 90, 900},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = parse(c.words);
+    const std::string label = ::testing::PrintToString(c.words);
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::run) << label << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.seed, c.seed) << label;
+    EXPECT_EQ(parsed.options.trees, c.trees) << label;
+  }
 }
 
 TEST(CommandLine, DefaultsToOneTreeSeededFromTheClockWithoutOutputs) {
@@ -61,7 +84,7 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingTheFault) {
       {{"--trace="}, "--trace needs a file name"},
       {{"--seed", "-1"}, "non-negative integer"},
       {{"--seed", "+1"}, "non-negative integer"},
-      {{"--seed", "1.5"}, "non-negative integer"},
+      {{"--seed", "1.5"}, "--seed needs a non-negative integer below 2^64, not '1.5'"},
       {{"--seed", "18446744073709551616"}, "non-negative integer"},
       {{"--seed", " 7"}, "non-negative integer"},
       {{"--trees", "0"}, "--trees needs a positive integer below 2^64, not '0'"},
