@@ -39,11 +39,14 @@ TEST(UniformsFile, ReadsEachLineAsTheNearestFloat) {
       "1E-40\n"           // a subnormal is kept
       "0e7\n"
       "000.750\n"
+      "0.05e+1\n"  // an exponent may carry a plus sign
+      "5E-1\n"
       "0." +
       std::string(198, '5');  // the longest line taken, without a final newline
   const std::vector<float> values = parseUniforms(contents, "u.txt");
-  const std::vector<float> expected = {0.0f,     0.5f,   0.25f, 0.1f,  0.99999994f, 0.99999994f,
-                                       0x1p-24f, 1e-40f, 0.0f,  0.75f, 0.5555556f};
+  const std::vector<float> expected = {0.0f,        0.5f,     0.25f,     0.1f, 0.99999994f,
+                                       0.99999994f, 0x1p-24f, 1e-40f,    0.0f, 0.75f,
+                                       0.5f,        0.5f,     0.5555556f};
   ASSERT_EQ(values.size(), expected.size());
   for (std::size_t i = 0; i < values.size(); ++i)
     EXPECT_EQ(values[i], expected[i]) << "value " << i;
