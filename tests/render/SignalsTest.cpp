@@ -64,17 +64,22 @@ TEST(ProgramFaults, AnInterruptedRunLeavesNoTemporaryFileBehind) {
 
 // A signal that comes the moment a temporary is created, before the program
 // has noted it as one to remove, still removes it: the signals wait until then.
+// The temporary, made beside its target so that the rename stays within one
+// file system, is hidden from a listing made meanwhile.
 TEST(ProgramFaults, ASignalAsTheTemporaryIsCreatedLeavesNothingBehind) {
   const Preloaded signalAfterMkstemp(TILVERA_SIGNAL_AFTER_MKSTEMP);
   for (const char* option : {"--trace", "--png"}) {
     const ScratchDir dir, streams;
     const ScopedVariable folder("SIGNAL_AFTER_MKSTEMP_IN", dir.file(""));
+    const ScopedVariable note("SIGNAL_AFTER_MKSTEMP_NOTE", streams.file("made"));
     const pid_t pid = startProgram({"--seed", "1", option, dir.file("out")}, streams.file("out"),
                                    streams.file("err"));
     const int waitStatus = waitForProgram(pid);
     EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGTERM)
         << option << ": " << readFile(streams.file("err"));
     EXPECT_TRUE(dir.entries().empty()) << option;
+    const std::string made = readFile(streams.file("made"));
+    EXPECT_TRUE(made.starts_with(dir.file(".out."))) << option << ": " << made;
   }
 }
 
