@@ -54,12 +54,20 @@ class StandardOutput : public ::testing::Test {
     return run;
   }
 
-  // Standard output by its usual names, by other spellings of them, and
-  // through a link: each must reach the descriptor, not the file behind it.
+  // Standard output by its usual names, by other spellings of them, through
+  // a link, and through the longest chain of links followed: each must reach
+  // the descriptor, not the file behind it.
   std::vector<std::string> standardOutputNames() {
     const std::string link = streams_.file("to-stdout");
     if (!std::filesystem::is_symlink(link) && ::symlink("/dev/stdout", link.c_str()) != 0)
       throw std::runtime_error("cannot link " + link);
+    const auto chainLink = [this](int n) { return streams_.file("chain-" + std::to_string(n)); };
+    for (int n = 1; n <= 40; ++n) {  // as many links as the system follows in one name
+      const std::string to = n == 40 ? "/dev/stdout" : chainLink(n + 1);
+      if (!std::filesystem::is_symlink(chainLink(n)) &&
+          ::symlink(to.c_str(), chainLink(n).c_str()) != 0)
+        throw std::runtime_error("cannot link " + chainLink(n));
+    }
     return {"-",
             "/dev/stdout",
             "/dev/fd/1",
@@ -68,7 +76,8 @@ class StandardOutput : public ::testing::Test {
             "//dev/stdout",
             "/dev/./stdout",
             "/dev/fd/../fd/1",
-            link};
+            link,
+            chainLink(1)};
   }
 
   ScratchDir dir_, streams_;
