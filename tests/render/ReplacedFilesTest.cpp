@@ -190,6 +190,23 @@ TEST(ProgramFaults, AReplacedFileKeepsItsOwnerWherePermitted) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(owner(), (std::pair{nobody, nogroup})) << "an ordinary user replaced root's file";
   EXPECT_TRUE(readFile(target).starts_with("\x89PNG"));
+
+  // Root may replace another user's file in that user's sticky folder (as
+  // /tmp): replaced whole by the rename, not overwritten in place, and still theirs.
+  const ScratchDir sticky;
+  std::filesystem::permissions(sticky.file(""),
+                               std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  ASSERT_EQ(::chown(sticky.file("").c_str(), nobody, nogroup), 0);
+  const std::string theirs = sticky.write("tree.png", "old picture");
+  ASSERT_EQ(::chown(theirs.c_str(), nobody, nogroup), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(theirs.c_str(), &before), 0);
+  ASSERT_EQ(runProgram({"--seed", "3", "--png", theirs}).status, 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(theirs.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "overwritten in place";
+  EXPECT_EQ(std::pair(after.st_uid, after.st_gid), (std::pair{nobody, nogroup}));
+  EXPECT_TRUE(readFile(theirs).starts_with("\x89PNG"));
 }
 
 // A file its user may write but not replace, because its directory takes no
