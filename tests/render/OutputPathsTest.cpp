@@ -62,6 +62,9 @@ TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
       // Not a descriptor's name, for all its leading digits.
       {{"--trace", "/dev/fd/1x"}, "cannot write /dev/fd/1x: No such file or directory"},
       {{"--trace", "/proc/self/fd/1x"}, "cannot write /proc/self/fd/1x: No such file or directory"},
+      // Nor is a negative number.
+      {{"--trace", "/dev/fd/-1"}, "cannot write /dev/fd/-1: No such file or directory"},
+      {{"--trace", "/proc/self/fd/-1"}, "cannot write /proc/self/fd/-1: No such file or directory"},
       // A good output next to a bad one is not written either.
       {{"--trace", dir.file("good.trace"), "--png", folder}, "is a directory"},
   };
