@@ -275,6 +275,25 @@ TEST_F(StandardOutput, AnotherProcesssDescriptorOnTheSameFileIsWrittenThrough) {
   EXPECT_EQ(dir_.entries(), (std::set<std::string>{"log", "tree.trace"}));
 }
 
+// Another process's descriptor the program inherited under the same number is
+// the one written through, with that descriptor's own append mode: its
+// standard output on the same file, open for writing at the start, would
+// write over what is already there.
+TEST_F(StandardOutput, AnotherProcesssDescriptorItInheritedIsWrittenThroughThatNumber) {
+  ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
+  const std::string log = dir_.write("log", "old\n");
+  const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);  // no O_CLOEXEC: inherited
+  const int out = ::open(log.c_str(), O_RDWR | O_CLOEXEC);
+  const std::string name =
+      "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(appending);
+  const ProgramRun run = runOn({"--seed", "1", "--trace", name}, out);
+  ::close(out);
+  ::close(appending);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(log) == "old\n" + readFile(dir_.file("tree.trace")))
+      << readFile(log).substr(0, 60);
+}
+
 // Another process's descriptor on a file or pipe the program has no descriptor
 // on itself (here the test's own, not inherited) is opened through it, as a
 // shell's `>` would open the name: the file truncated but kept, the same inode
