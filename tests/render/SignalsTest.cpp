@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <string>
@@ -18,12 +19,12 @@
 namespace tilvera::testing {
 namespace {
 
-// Waits till the run has made its temporary file in `dir`, or has ended
-// without one; the child is left to be waited for. No time limit: a run that
+// Waits till the run has made `count` temporary files in `dir`, or has ended
+// without them; the child is left to be waited for. No time limit: a run that
 // hangs is for the test's own timeout to end.
-void awaitTemporaryOrEnd(const ScratchDir& dir, pid_t pid) {
+void awaitTemporariesOrEnd(const ScratchDir& dir, pid_t pid, std::size_t count) {
   siginfo_t info{};
-  while (dir.entries().empty()) {
+  while (dir.entries().size() < count) {
     info.si_pid = 0;
     if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid) return;
     ::usleep(10'000);
@@ -48,11 +49,13 @@ TEST(ProgramFaults, AnInterruptedRunLeavesNoTemporaryFileBehind) {
   for (const int signalNumber :
        {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
     const ScratchDir dir, streams;
-    const pid_t pid = startProgram({"--seed", "1", "--trees", "1000000", "--trace", dir.file("t")},
-                                   streams.file("out"), streams.file("err"));
-    // The temporary trace exists as soon as the outputs are checked, before the first tree.
-    awaitTemporaryOrEnd(dir, pid);
-    EXPECT_EQ(dir.entries().size(), 1u) << strsignal(signalNumber);
+    // Both outputs, so that each temporary is one the signal must remove.
+    const pid_t pid = startProgram(
+        {"--seed", "1", "--trees", "1000000", "--png", dir.file("p"), "--trace", dir.file("t")},
+        streams.file("out"), streams.file("err"));
+    // The temporaries exist as soon as the outputs are checked, before the first tree.
+    awaitTemporariesOrEnd(dir, pid, 2);
+    EXPECT_EQ(dir.entries().size(), 2u) << strsignal(signalNumber);
     ::kill(pid, signalNumber);
     const int waitStatus = waitForProgram(pid);
     EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == signalNumber)
@@ -115,7 +118,7 @@ TEST(ProgramFaults, ASignalIgnoredAtStartStaysIgnored) {
   const pid_t pid = startProgram({"--seed", "1", "--trees", "1000000", "--trace", dir.file("t")},
                                  streams.file("out"), streams.file("err"));
   std::signal(SIGHUP, previous);
-  awaitTemporaryOrEnd(dir, pid);
+  awaitTemporariesOrEnd(dir, pid, 1);
   EXPECT_TRUE(signalMarked(pid, "SigIgn", SIGHUP)) << "a hang-up would end a run under nohup";
   EXPECT_TRUE(signalMarked(pid, "SigCgt", SIGTERM));
   // Of two signals pending at once the lower number comes first: a run that
