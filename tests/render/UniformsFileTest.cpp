@@ -105,10 +105,15 @@ TEST(UniformsFile, RefusesFilesThatCannotBeUniformsBeforeReadingThem) {
   const std::string huge = dir.file("huge");
   testing::writeFile(huge, "0.5\n");
   std::filesystem::resize_file(huge, uniformsFileMaxBytes + 1);  // sparse: nothing is written
+  // At the limit exactly the file is read, and refused only for what it holds.
+  const std::string atLimit = dir.file("at-limit");
+  testing::writeFile(atLimit, "0.5\n");
+  std::filesystem::resize_file(atLimit, uniformsFileMaxBytes);
   const std::vector<Case> cases = {
       {dir.file("missing"), "cannot open " + dir.file("missing") + ": No such file"},
       {dir.file(""), ": is a directory, not a uniforms file"},
       {huge, huge + ": larger than 32 MiB"},
+      {atLimit, atLimit + ":2: unexpected byte 0x00"},
   };
   for (const Case& c : cases) {
     try {
