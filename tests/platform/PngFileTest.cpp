@@ -33,6 +33,11 @@ TEST(PngFile, RoundTripKeepsEveryPixel) {
   ASSERT_GT(bytes.size(), 26u);
   EXPECT_EQ(bytes[24], 8);
   EXPECT_EQ(bytes[25], 2);
+  // The file closes with the end chunk (no data, "IEND", its CRC): stricter
+  // readers take a file without it as cut short.
+  const std::vector<unsigned char> endChunk = {0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
+                                               0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 12, bytes.end()), endChunk);
 
   Image back(1, 1);
   ASSERT_TRUE(readPng(path, &back, &error)) << error;
