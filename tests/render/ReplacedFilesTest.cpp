@@ -191,22 +191,34 @@ TEST(ProgramFaults, AReplacedFileKeepsItsOwnerWherePermitted) {
   EXPECT_EQ(owner(), (std::pair{nobody, nogroup})) << "an ordinary user replaced root's file";
   EXPECT_TRUE(readFile(target).starts_with("\x89PNG"));
 
-  // Root may replace another user's file in that user's sticky folder (as
-  // /tmp): replaced whole by the rename, not overwritten in place, and still theirs.
-  const ScratchDir sticky;
-  std::filesystem::permissions(sticky.file(""),
-                               std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-  ASSERT_EQ(::chown(sticky.file("").c_str(), nobody, nogroup), 0);
-  const std::string theirs = sticky.write("tree.png", "old picture");
-  ASSERT_EQ(::chown(theirs.c_str(), nobody, nogroup), 0);
-  struct stat before {};
-  ASSERT_EQ(::stat(theirs.c_str(), &before), 0);
-  ASSERT_EQ(runProgram({"--seed", "3", "--png", theirs}).status, 0);
-  struct stat after {};
-  ASSERT_EQ(::stat(theirs.c_str(), &after), 0);
-  EXPECT_NE(after.st_ino, before.st_ino) << "overwritten in place";
-  EXPECT_EQ(std::pair(after.st_uid, after.st_gid), (std::pair{nobody, nogroup}));
-  EXPECT_TRUE(readFile(theirs).starts_with("\x89PNG"));
+  // In a sticky folder (as /tmp) root may replace another user's file, and so
+  // may the folder's owner whoever owns the file: replaced whole by the rename,
+  // not overwritten in place. Root leaves it its owner's; the user makes it theirs.
+  struct StickyCase {
+    bool asUser;
+    uid_t fileOwner;
+    const char* label;
+  };
+  for (const StickyCase& c : {StickyCase{false, nobody, "root, the folder's owner's file"},
+                              StickyCase{true, 0, "the folder's owner, root's file"}}) {
+    const ScratchDir sticky;
+    std::filesystem::permissions(sticky.file(""),
+                                 std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    ASSERT_EQ(::chown(sticky.file("").c_str(), nobody, nogroup), 0);
+    const std::string file = sticky.write("tree.png", "old picture");
+    ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner == 0 ? 0 : nogroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::vector<std::string> arguments = {"--seed", "3", "--png", file};
+    const ProgramRun run = c.asUser ? runProgramAsUser(arguments) : runProgram(arguments);
+    ASSERT_EQ(run.status, 0) << c.label << ": " << run.err;
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << c.label << ": overwritten in place";
+    EXPECT_EQ(std::pair(after.st_uid, after.st_gid), (std::pair{nobody, nogroup})) << c.label;
+    EXPECT_TRUE(readFile(file).starts_with("\x89PNG")) << c.label;
+  }
 }
 
 // A file its user may write but not replace, because its directory takes no
