@@ -3,8 +3,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,6 +259,55 @@ TEST_F(StandardOutput, ADescriptorThatCannotBeWrittenIsRefusedBeforeAnyTree) {
             "tilvera-render: cannot write /dev/fd/3: Bad file descriptor\n");
   EXPECT_EQ(dir_.entries(), std::set<std::string>{"log"});
   EXPECT_TRUE(readFile(log) == earlier) << readFile(log).substr(0, 60);
+}
+
+// Where /dev has no links to the standard descriptors (a minimal container or
+// chroot), /dev/stdout and /dev/stdin are still the program's own descriptors
+// by name: taken as paths, they would become regular files in /dev.
+TEST_F(StandardOutput, ItsDescriptorsAreKnownByNameWhereDevHasNoLinksToThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may mount a /dev of its own";
+  ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
+  const std::string input = dir_.write("input", "");
+  struct Case {
+    std::string name;
+    int status;
+    std::string out, err;
+  };
+  const std::vector<Case> cases = {
+      {"/dev/stdout", 0, readFile(dir_.file("tree.trace")), ""},
+      {"/dev/stdin", 2, "", "tilvera-render: cannot write /dev/stdin: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out =
+        ::open(streams_.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // A mount namespace of its own, private so that nothing mounted reaches
+      // the test's, with a /dev that holds the null device alone.
+      if (::unshare(CLONE_NEWNS) != 0 ||
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("none", "/dev", "tmpfs", 0, "mode=755") != 0 ||
+          ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)) != 0)
+        ::_exit(125);
+      const int waitStatus = waitForProgram(
+          startProgramOn({"--seed", "1", "--trace", c.name}, in, out, streams_.file("err")));
+      std::string left;
+      for (const auto& entry : std::filesystem::directory_iterator("/dev"))
+        left += entry.path().filename().string() + "\n";
+      writeFile(streams_.file("dev"), left);
+      ::_exit(WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 126);
+    }
+    ::close(in);
+    ::close(out);
+    const int waitStatus = waitForProgram(pid);
+    ASSERT_TRUE(WIFEXITED(waitStatus)) << c.name;
+    if (WEXITSTATUS(waitStatus) == 125) GTEST_SKIP() << "mounting is not permitted here";
+    EXPECT_EQ(WEXITSTATUS(waitStatus), c.status) << c.name;
+    EXPECT_TRUE(readFile(streams_.file("out")) == c.out) << c.name;
+    EXPECT_EQ(readFile(streams_.file("err")), c.err) << c.name;
+    EXPECT_EQ(readFile(streams_.file("dev")), "null\n") << c.name;
+  }
 }
 
 // Another process's descriptor on the file standard output leads to (the
