@@ -258,6 +258,40 @@ TEST(PixelLine, NonFiniteEndPointsDrawNothing) {
         << c[0] << "," << c[1] << " to " << c[2] << "," << c[3];
 }
 
+// A line that comes onto the image for a single pixel, at each edge, straight
+// or sloped: that one pixel is painted, walked from either end.
+TEST(PixelLine, ALineReachingOnePixelOntoTheImagePaintsThatPixel) {
+  const LineCase cases[] = {
+      {"from_the_left", -3, 2, 0, 2, {{0, 2}}},  {"from_the_right", 7, 4, 12, 4, {{7, 4}}},
+      {"from_above", 5, -4, 5, 0, {{5, 0}}},     {"from_below", 1, 6, 1, 20, {{1, 6}}},
+      {"sloped_corner", -4, -2, 0, 0, {{0, 0}}}, {"sloped_steep", 8, 2, 6, -3, {{7, 0}}}};
+  for (const LineCase& c : cases) {
+    EXPECT_EQ(lineOn(8, 7, c.x1, c.y1, c.x2, c.y2), c.expected) << c.name;
+    EXPECT_EQ(lineOn(8, 7, c.x2, c.y2, c.x1, c.y1), c.expected) << c.name << " reversed";
+  }
+}
+
+// Segments with both ends beyond reach that pass the image by, above it, to
+// its side or past a corner: the search along them finds no part near the
+// image, and nothing may be painted. Their ends are still within 64 bits, where
+// the clipping arithmetic would overflow if they were walked as they stand.
+TEST(PixelLine, SegmentsBeyondReachThatPassTheImageByPaintNothing) {
+  const std::vector<std::vector<double>> cases = {
+      {-1e12, -1e9, 1e12, -1e9 + 12345},       // far above, nearly level
+      {-1e12, -1e12 - 1e7, 1e12, 1e12 - 1e7},  // diagonal, ten million rows above
+      {1e7, -1e15, 1e7 + 3, 1e15},             // far to the right, nearly upright
+      {-1e12, 1e12 - 1e8, 1e12, -1e12 - 1e8},  // diagonal, past the top-left corner
+      {-3e15, 5e14, 3e15, 5e14 + 4e6}};        // ends some 10^15 pixels out, nearly level
+  for (const auto& c : cases) {
+    for (const bool reversed : {false, true}) {
+      const double x1 = reversed ? c[2] : c[0], y1 = reversed ? c[3] : c[1];
+      const double x2 = reversed ? c[0] : c[2], y2 = reversed ? c[1] : c[3];
+      EXPECT_TRUE(lineOn(8, 7, x1, y1, x2, y2).empty())
+          << x1 << "," << y1 << " to " << x2 << "," << y2;
+    }
+  }
+}
+
 TEST(PixelLine, LinesOnlyAlongOrBeyondTheBorderPaintOnlyWhatIsOnTheImage) {
   PixelSet bottomRow;
   for (int x = 0; x < 8; ++x) bottomRow.insert({x, 6});
