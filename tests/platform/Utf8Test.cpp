@@ -34,8 +34,15 @@ TEST(Utf8, DecodesEveryLengthAndReplacesWhatIsMalformed) {
       {"\x80"
        "b",
        U"\uFFFD"
-       "b"},                                    // a lone continuation byte
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},            // an overlong slash
+       "b"},                          // a lone continuation byte
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},  // an overlong slash
+      // A lead byte where a continuation byte belongs starts a character of its own.
+      {"\xC3\xC3\xB1", U"\uFFFD\u00F1"},
+      {"\xE2\xE2\x82\xAC", U"\uFFFD\u20AC"},
+      // The longest overlong form of each length, one below its first character.
+      {"\xC1\xBF", U"\uFFFD\uFFFD"},
+      {"\xE0\x9F\xBF", U"\uFFFD\uFFFD\uFFFD"},
+      {"\xF0\x8F\xBF\xBF", std::u32string(4, U'\uFFFD')},
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
       {"\xF8\x88\x80\x80\x80", std::u32string(5, U'\uFFFD')},
       // A five-byte lead is no four-byte one, whatever follows it.
