@@ -213,12 +213,34 @@ TEST_F(WindowText, TextOverTheBordersIsClipped) {
     surface.printLine("WWWWWWWWWWWW gjpq");
     EXPECT_FALSE(paintedPixels(image, backgroundColor).empty()) << at.x << "," << at.y;
   }
-  for (const UnitPoint at : {UnitPoint{1e30f, -1e30f}, UnitPoint{2000, 100}, UnitPoint{50, -40}}) {
+  // Each coordinate alone far out of reach, too: it is never taken to a pixel.
+  for (const UnitPoint at : {UnitPoint{1e30f, -1e30f}, UnitPoint{-1e30f, 100}, UnitPoint{50, 1e30f},
+                             UnitPoint{2000, 100}, UnitPoint{50, -40}}) {
     surface.clearSurface();
     surface.plotPoint(at.x, at.y, backgroundColor);
     surface.printLine("nothing of this shows");
     EXPECT_TRUE(paintedPixels(image, backgroundColor).empty()) << at.x << "," << at.y;
   }
+}
+
+// A line longer than the image is wide, begun far beyond its left edge,
+// shows the part of it that reaches the image, as drawn at that place.
+TEST_F(WindowText, ALongLineBegunFarOffTheLeftShowsItsEnd) {
+  std::string text;
+  while (font->advancePixels(text) < 3000) text += "W";
+  const float x = static_cast<float>(-2500 / pixelsPerUnitX), y = 40;
+  surface.plotPoint(x, y, backgroundColor);
+  surface.printLine(text);
+  Image expected(imageWidth, imageHeight, backgroundColor);
+  font->drawText(expected, pixelIndex(pixelX(x)), pixelIndex(pixelY(y)), text, textColor);
+  ASSERT_FALSE(paintedPixels(expected, backgroundColor).empty());
+  int wrong = 0;
+  for (int py = 0; py < imageHeight; ++py)
+    for (int px = 0; px < imageWidth; ++px)
+      if (image.pixel(px, py) != expected.pixel(px, py) && ++wrong <= 3)
+        ADD_FAILURE() << "pixel " << px << "," << py << " is " << std::hex << image.pixel(px, py)
+                      << ", not " << expected.pixel(px, py) << std::dec;
+  EXPECT_EQ(wrong, 0);
 }
 
 // Drawn in white on black, a pixel's channels give the glyph's coverage
