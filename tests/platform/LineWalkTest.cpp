@@ -76,6 +76,23 @@ TEST(LineWalk, LinesTooLongForTheReciprocalAreExactlyBresenham) {
   expectBresenham(tall, rise, 0, 0, length);
 }
 
+// Nor is the reciprocal exact for every length up to that one: the shortest
+// line it gets wrong is 6552 long with a rise of 6461, walked from its higher
+// end (one step a pixel off). Every length below it the reciprocal serves
+// exactly, whatever the rise, so this line tells a sound limit from one too high.
+TEST(LineWalk, TheShortestLineTheReciprocalWouldGetWrongIsExactlyBresenham) {
+  constexpr int length = 6552, rise = 6461;
+  {
+    Image wide(length + 1, rise + 1);
+    expectBresenham(wide, length, rise, 0, 0);
+    expectBresenham(wide, length, 0, 0, rise);
+    expectBresenham(wide, 0, 0, length, rise);
+  }
+  Image tall(rise + 1, length + 1);
+  expectBresenham(tall, rise, length, 0, 0);
+  expectBresenham(tall, 0, length, rise, 0);
+}
+
 // The lines of one or two pixels that make up most of many trees, every way
 // round, at the corners and edges of the image as well as inside it.
 TEST(LineWalk, LinesOfOneOrTwoPixelsPaintExactlyTheirEnds) {
