@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -122,6 +123,32 @@ TEST_F(StandardOutput, UniformsComeFromStandardInputForADash) {
   ::close(out);
   expectRefused(empty, "tilvera-render: standard input: holds no numbers");
   EXPECT_FALSE(std::filesystem::exists(dir_.file("none.png")));
+}
+
+// Numbers typed at a terminal, and the trace shown on it: standard input and
+// output are one file, but the numbers are read to their end before anything
+// is written, so nothing is replaced. A socket stands in for the terminal.
+TEST_F(StandardOutput, UniformsReadFromTheFileTheOutputGoesToAreNoSharedFile) {
+  const std::string fixture = std::string(TILVERA_RENDER_FIXTURES) + "/two-trees.uniforms";
+  ASSERT_EQ(runProgram({"--uniforms", fixture, "--trees", "2", "--trace", dir_.file("tree.trace")})
+                .status,
+            0);
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  const pid_t pid = startProgramOn({"--uniforms", "-", "--trees", "2", "--trace", "-"}, ends[1],
+                                   ends[1], streams_.file("err"));
+  ::close(ends[1]);
+  const std::string numbers = readFile(fixture);
+  ASSERT_EQ(::write(ends[0], numbers.data(), numbers.size()), static_cast<ssize_t>(numbers.size()));
+  ::shutdown(ends[0], SHUT_WR);  // the end of the numbers, as a typed ^D
+  std::string received;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  ::close(ends[0]);
+  const ProgramRun run = endedRun(waitForProgram(pid), "", streams_.file("err"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(received == readFile(dir_.file("tree.trace")))
+      << "got " << received.size() << " bytes: " << received.substr(0, 60);
 }
 
 TEST_F(StandardOutput, AFileItLeadsToGrowsWhereTheShellLeftIt) {
