@@ -151,6 +151,25 @@ TEST_F(StandardOutput, UniformsReadFromTheFileTheOutputGoesToAreNoSharedFile) {
       << "got " << received.size() << " bytes: " << received.substr(0, 60);
 }
 
+// Opened for reading and writing (`1<>file`), the descriptor stands at the
+// start of what the file holds: the output goes over it from there, the rest
+// of the file stays, and nothing is appended after it.
+TEST_F(StandardOutput, AFileOpenedForReadingAndWritingIsWrittenWhereTheDescriptorStands) {
+  const std::string trace = (runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}),
+                             readFile(dir_.file("tree.trace")));
+  const std::string old(100 << 10, 'x');  // longer than the trace
+  const std::string file = dir_.write("file", old);
+  for (const std::string name : {"-", "/dev/stdout", "/dev/fd/1"}) {
+    writeFile(file, old);
+    const int out = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    const ProgramRun run = runOn({"--seed", "1", "--trace", name}, out);
+    ::close(out);
+    EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+    EXPECT_TRUE(readFile(file) == trace + old.substr(trace.size()))
+        << name << ": " << readFile(file).substr(0, 60);
+  }
+}
+
 TEST_F(StandardOutput, AFileItLeadsToGrowsWhereTheShellLeftIt) {
   const std::string trace = (runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}),
                              readFile(dir_.file("tree.trace")));
