@@ -308,8 +308,8 @@ TEST_F(StandardOutput, ADescriptorThatCannotBeWrittenIsRefusedBeforeAnyTree) {
 }
 
 // Where /dev has no links to the standard descriptors (a minimal container or
-// chroot), /dev/stdout and /dev/stdin are still the program's own descriptors
-// by name: taken as paths, they would become regular files in /dev.
+// chroot), /dev/stdout, /dev/stderr and /dev/stdin are still the program's own
+// descriptors by name: taken as paths, they would become regular files in /dev.
 TEST_F(StandardOutput, ItsDescriptorsAreKnownByNameWhereDevHasNoLinksToThem) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may mount a /dev of its own";
   ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
@@ -321,6 +321,7 @@ TEST_F(StandardOutput, ItsDescriptorsAreKnownByNameWhereDevHasNoLinksToThem) {
   };
   const std::vector<Case> cases = {
       {"/dev/stdout", 0, readFile(dir_.file("tree.trace")), ""},
+      {"/dev/stderr", 0, "", readFile(dir_.file("tree.trace"))},
       {"/dev/stdin", 2, "", "tilvera-render: cannot write /dev/stdin: Bad file descriptor\n"},
   };
   for (const Case& c : cases) {
