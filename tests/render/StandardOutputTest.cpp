@@ -432,5 +432,23 @@ TEST_F(StandardOutput, AnotherProcesssDescriptorOnAFileOfItsOwnIsOpenedThroughIt
   EXPECT_EQ(dir_.entries(), (std::set<std::string>{"held", "tree.trace"}));
 }
 
+// The program's own descriptor on that file, when it may only read it (the
+// file is its standard input), cannot carry the output: the file is opened
+// through the other process's name instead, as when the program has none.
+TEST_F(StandardOutput, AnotherProcesssDescriptorOnTheFileItReadsIsOpenedThroughIt) {
+  ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
+  const std::string held = dir_.write("held", "old content\n");
+  const int writing = ::open(held.c_str(), O_WRONLY | O_CLOEXEC);
+  const int reading = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const std::string name = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(writing);
+  const pid_t pid =
+      startProgramOn({"--seed", "1", "--trace", name}, reading, null, streams_.file("err"));
+  const ProgramRun run = endedRun(waitForProgram(pid), "", streams_.file("err"));
+  for (const int fd : {writing, reading, null}) ::close(fd);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(held) == readFile(dir_.file("tree.trace"))) << readFile(held).substr(0, 60);
+}
+
 }  // namespace
 }  // namespace tilvera::testing
