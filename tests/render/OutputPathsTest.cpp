@@ -119,6 +119,14 @@ TEST(ProgramFaults, AnOutputThroughALinkGoesWhereTheLinkLeads) {
     std::string written;  // where the picture ends up, or empty when refused
     std::string message;  // after "cannot write out.png: "
   };
+  // A chain of `links` links from out.png to d1/target.png.
+  const auto chain = [](int links) {
+    std::vector<std::pair<std::string, std::string>> chain = {{"out.png", "d1/h1"}};
+    for (int n = 1; n < links; ++n)
+      chain.emplace_back("d1/h" + std::to_string(n),
+                         n + 1 == links ? "target.png" : "h" + std::to_string(n + 1));
+    return chain;
+  };
   const std::vector<Case> cases = {
       {{{"out.png", "d1/target.png"}}, "d1/target.png", ""},
       {{{"out.png", "d1/hop"}, {"d1/hop", "../d1/target.png"}}, "d1/target.png", ""},
@@ -134,6 +142,9 @@ TEST(ProgramFaults, AnOutputThroughALinkGoesWhereTheLinkLeads) {
         {"d1/h6", "target.png"}},
        "d1/target.png",
        ""},
+      // As many links in a row as the system follows in one name, and one more.
+      {chain(40), "d1/target.png", ""},
+      {chain(41), "", "Too many levels of symbolic links"},
       {{{"out.png", "missing/target.png"}}, "", "No such file or directory"},
       {{{"out.png", "d1/hop"}, {"d1/hop", "../out.png"}}, "", "Too many levels of symbolic links"},
   };
