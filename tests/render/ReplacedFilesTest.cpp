@@ -192,19 +192,21 @@ TEST(ProgramFaults, AReplacedFileKeepsItsOwnerWherePermitted) {
   EXPECT_TRUE(readFile(target).starts_with("\x89PNG"));
 
   // In a sticky folder (as /tmp) root may replace another user's file, and so
-  // may the folder's owner whoever owns the file: replaced whole by the rename,
-  // not overwritten in place. Root leaves it its owner's; the user makes it theirs.
+  // may the folder's owner whoever owns the file, and the file's owner whoever
+  // owns the folder: replaced whole by the rename, not overwritten in place.
+  // Root leaves it its owner's; the user makes it theirs.
   struct StickyCase {
     bool asUser;
-    uid_t fileOwner;
+    uid_t fileOwner, folderOwner;
     const char* label;
   };
-  for (const StickyCase& c : {StickyCase{false, nobody, "root, the folder's owner's file"},
-                              StickyCase{true, 0, "the folder's owner, root's file"}}) {
+  for (const StickyCase& c : {StickyCase{false, nobody, nobody, "root, the folder's owner's file"},
+                              StickyCase{true, 0, nobody, "the folder's owner, root's file"},
+                              StickyCase{true, nobody, 0, "the file's owner, in root's folder"}}) {
     const ScratchDir sticky;
     std::filesystem::permissions(sticky.file(""),
                                  std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-    ASSERT_EQ(::chown(sticky.file("").c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(::chown(sticky.file("").c_str(), c.folderOwner, c.folderOwner == 0 ? 0 : nogroup), 0);
     const std::string file = sticky.write("tree.png", "old picture");
     ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner == 0 ? 0 : nogroup), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
