@@ -371,6 +371,25 @@ TEST(ProgramFaults, AFileMountedOverIsOverwrittenInPlace) {
   EXPECT_LE(after.st_blocks, before.st_blocks) << "the room claimed was kept";
 }
 
+// Two file systems number their files each from the start: their roots bear
+// one number, and so do the first files made in them. Outputs of one name, one
+// on each, are two files all the same, new ones and ones replaced.
+TEST(ProgramFaults, OutputsOfOneNameOnTwoFileSystemsAreTwoFiles) {
+  const ScratchDir dir;
+  const std::string one = dir.file("one"), two = dir.file("two");
+  ASSERT_EQ(::mkdir(one.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(two.c_str(), 0700), 0);
+  const Mount first("tmpfs", one, "tmpfs", 0), second("tmpfs", two, "tmpfs", 0);
+  if (!first.mounted() || !second.mounted()) GTEST_SKIP() << "mounting is not permitted here";
+  for (const char* files : {"new", "replaced"}) {
+    const ProgramRun run =
+        runProgram({"--seed", "1", "--png", one + "/tree", "--trace", two + "/tree"});
+    EXPECT_EQ(run.status, 0) << files << ": " << run.err;
+    EXPECT_TRUE(readFile(one + "/tree").starts_with("\x89PNG")) << files;
+    EXPECT_TRUE(readFile(two + "/tree").starts_with("clear\ntree 1\n")) << files;
+  }
+}
+
 // An overwrite in place that finds no room fails before either output is
 // published: the trace, which a rename would have replaced first, stays old too.
 TEST(ProgramFaults, AnOverwriteInPlaceWithoutRoomLeavesBothOutputsAsTheyWere) {
