@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -388,6 +390,48 @@ TEST(ProgramFaults, OutputsOfOneNameOnTwoFileSystemsAreTwoFiles) {
     EXPECT_TRUE(readFile(one + "/tree").starts_with("\x89PNG")) << files;
     EXPECT_TRUE(readFile(two + "/tree").starts_with("clear\ntree 1\n")) << files;
   }
+}
+
+// A folder marked immutable takes no new file, not even root's, while the
+// files in it may still be written: the output is overwritten in place.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), set_(change(true)) {}
+  ~ImmutableFolder() {
+    if (set_) change(false);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ImmutableFolder(const ImmutableFolder&) = delete;
+  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  bool change(bool immutable) {
+    int flags = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+
+  int fd_;
+  bool set_;
+};
+
+TEST(ProgramFaults, AFileInAnImmutableFolderIsOverwrittenInPlace) {
+  const ScratchDir reference, waiting, dir;
+  ASSERT_EQ(runProgram({"--seed", "5", "--png", reference.file("tree.png")}).status, 0);
+  const std::string file = dir.write("tree.png", std::string(100 << 10, 'x'));  // longer
+  const ImmutableFolder frozen(dir.file(""));
+  if (!frozen.set()) GTEST_SKIP() << "no folder here may be made immutable";
+  const ProgramRun run = [&] {
+    const ScopedVariable tmpdir("TMPDIR", waiting.file(""));
+    return runProgram({"--seed", "5", "--png", file});
+  }();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(file) == readFile(reference.file("tree.png")));
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"tree.png"});
+  EXPECT_TRUE(waiting.entries().empty());
 }
 
 // An overwrite in place that finds no room fails before either output is
