@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -432,6 +435,64 @@ TEST(ProgramFaults, AFileInAnImmutableFolderIsOverwrittenInPlace) {
   EXPECT_TRUE(readFile(file) == readFile(reference.file("tree.png")));
   EXPECT_EQ(dir.entries(), std::set<std::string>{"tree.png"});
   EXPECT_TRUE(waiting.entries().empty());
+}
+
+// Runs the program as root without the given capabilities, as a container may
+// start it: neither the bounding set nor the inheritable one keeps them.
+ProgramRun runProgramAsRootWithout(std::initializer_list<int> capabilities,
+                                   const std::vector<std::string>& arguments) {
+  const ScratchDir streams;
+  const std::string outPath = streams.file("stdout"), errPath = streams.file("stderr");
+  std::vector<std::string> words{TILVERA_RENDER_PROGRAM};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  const std::vector<char*> argv = pointersTo(words);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) ::_exit(127);
+    for (const int capability : capabilities) {
+      if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) ::_exit(127);
+      data[capability / 32].inheritable &= ~(1u << (capability % 32));
+    }
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (::syscall(SYS_capset, &header, data) != 0 ||
+        ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 || out < 0 || err < 0 ||
+        ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+      ::_exit(127);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return endedRun(waitForProgram(pid), outPath, errPath);
+}
+
+// Root without the right over other users' files is refused the rename over
+// one in a sticky folder, which no look beforehand foresaw: the file is
+// overwritten in place, and nothing is left beside it.
+TEST(ProgramFaults, ARenameRefusedOnlyAtTheEndOverwritesInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop capabilities from";
+  const ScratchDir reference, sticky;
+  ASSERT_EQ(runProgram({"--seed", "5", "--png", reference.file("tree.png")}).status, 0);
+  std::filesystem::permissions(sticky.file(""),
+                               std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  const gid_t nogroup = 65534;
+  ASSERT_EQ(::chown(sticky.file("").c_str(), nobody, nogroup), 0);
+  const std::string file = sticky.write("tree.png", std::string(100 << 10, 'x'));
+  ASSERT_EQ(::chown(file.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+  const ProgramRun run =
+      runProgramAsRootWithout({CAP_FOWNER, CAP_CHOWN}, {"--seed", "5", "--png", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(file) == readFile(reference.file("tree.png")));
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "replaced after all";
+  EXPECT_EQ(std::pair(after.st_uid, after.st_mode & 07777), std::pair(nobody, mode_t{0666}));
+  EXPECT_EQ(sticky.entries(), std::set<std::string>{"tree.png"});
 }
 
 // An overwrite in place that finds no room fails before either output is
