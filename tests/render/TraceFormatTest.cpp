@@ -104,6 +104,9 @@ TEST(TraceFormat, TheHeadlessPollRecordsItselfAndNeverWaits) {
   pollKeyboard(pump);
   EXPECT_EQ(trace.text(), "poll\npoll\n");
   EXPECT_FALSE(pump.closeRequested());
+  // Without a keyboard, a poll that waited for a key or ended the program
+  // would hang or cut the run short: either is a fault of the program itself.
+  EXPECT_DEATH(pump.waitForEvents(), "tilvera-render: internal error");
   EXPECT_DEATH(pump.endProgram(), "tilvera-render: internal error");
 }
 
