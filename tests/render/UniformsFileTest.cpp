@@ -70,6 +70,8 @@ TEST(UniformsFile, RefusesAnythingButAPlainDecimalInRangeNamingTheLine) {
       {"10e-1\n", "u.txt:1: '10e-1' is not below 1"},
       {"0.5\n0." + std::string(199, '5') + "\n", "u.txt:2: line longer than 200 characters"},
       {"0.99999999\n", "u.txt:1: '0.99999999' rounds to 1 in single precision"},
+      // Zeros after the point put the leading digit lower, as the exponent raises it.
+      {"0.0099999999e2\n", "u.txt:1: '0.0099999999e2' rounds to 1 in single precision"},
       {"0.5\n\n-0.5\n", "u.txt:3: '-0.5' has a sign"},
       {"-0\n", "u.txt:1: '-0' has a sign"},
       {"+0.5\n", "u.txt:1: '+0.5' has a sign"},
