@@ -72,6 +72,12 @@ TEST(UniformsFile, RefusesAnythingButAPlainDecimalInRangeNamingTheLine) {
       {"0.99999999\n", "u.txt:1: '0.99999999' rounds to 1 in single precision"},
       // Zeros after the point put the leading digit lower, as the exponent raises it.
       {"0.0099999999e2\n", "u.txt:1: '0.0099999999e2' rounds to 1 in single precision"},
+      // Exponents far beyond any float still tell too small from too large,
+      // among them one that no 64-bit count could hold (2^63 + 5).
+      {"1e-99999999999999999999\n", "'1e-99999999999999999999' is too small"},
+      {"0.1e99999999999999999999\n", "'0.1e99999999999999999999' is not below 1"},
+      {"1e-9223372036854775813\n", "'1e-9223372036854775813' is too small"},
+      {"0.1e9223372036854775813\n", "'0.1e9223372036854775813' is not below 1"},
       {"0.5\n\n-0.5\n", "u.txt:3: '-0.5' has a sign"},
       {"-0\n", "u.txt:1: '-0' has a sign"},
       {"+0.5\n", "u.txt:1: '+0.5' has a sign"},
