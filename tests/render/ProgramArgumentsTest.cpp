@@ -23,6 +23,10 @@ TEST(ProgramFaults, HelpAndVersionSucceedOnStandardOutput) {
   const ProgramRun help = runProgram({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: tilvera-render [--seed N | --uniforms FILE]"));
+  // Every option the program takes is explained, with its value where it has one.
+  for (const char* option : {"--seed N", "--uniforms FILE", "--trees K", "--png FILE",
+                             "--trace FILE", "-h, --help", "--version"})
+    EXPECT_NE(help.out.find(std::string("\n  ") + option + "  "), std::string::npos) << option;
   EXPECT_EQ(help.err, "");
 
   const ProgramRun version = runProgram({"--version"});
