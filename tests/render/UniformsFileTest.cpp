@@ -122,6 +122,8 @@ TEST(UniformsFile, RefusesFilesThatCannotBeUniformsBeforeReadingThem) {
       {dir.file(""), ": is a directory, not a uniforms file"},
       {huge, huge + ": larger than 32 MiB"},
       {atLimit, atLimit + ":2: unexpected byte 0x00"},
+      // A file that fails as it is read: its error, not the refusal of an empty file.
+      {"/proc/self/mem", "cannot read /proc/self/mem: Input/output error"},
   };
   for (const Case& c : cases) {
     try {
