@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -140,6 +142,25 @@ TEST(UniformsFile, ReadsAFileAsItsContentsWouldParse) {
   const ScratchDir dir;
   const std::string path = dir.write("u.txt", "0.5\r\n\r\n0.125\r\n");
   EXPECT_EQ(readUniformsFile(path), (std::vector<float>{0.5f, 0.125f}));
+}
+
+// Standard input is read through a copy and left open: it may still be named
+// (/dev/stdin) later in the run, and nothing opened meanwhile takes its number.
+TEST(UniformsFile, StandardInputIsReadAndLeftOpen) {
+  const ScratchDir dir;
+  const std::string path = dir.write("u.txt", "0.5\n0.125\n");
+  const int saved = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::dup2(file, 0), 0);
+  ::close(file);
+  EXPECT_EQ(readUniformsFile("-"), (std::vector<float>{0.5f, 0.125f}));
+  EXPECT_NE(::fcntl(0, F_GETFD), -1) << "standard input was closed";
+  if (saved >= 0) {
+    ::dup2(saved, 0);
+    ::close(saved);
+  } else {
+    ::close(0);
+  }
 }
 
 }  // namespace
