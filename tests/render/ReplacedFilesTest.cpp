@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -435,6 +437,44 @@ TEST(ProgramFaults, AFileInAnImmutableFolderIsOverwrittenInPlace) {
   EXPECT_TRUE(readFile(file) == readFile(reference.file("tree.png")));
   EXPECT_EQ(dir.entries(), std::set<std::string>{"tree.png"});
   EXPECT_TRUE(waiting.entries().empty());
+}
+
+// A rename the file system refuses for a reason no look beforehand showed (a
+// mount point, another file system, a right missing) is made good by writing
+// in place; any other failure of it is reported, with both outputs left as
+// they were. Either way nothing is left beside them.
+TEST(ProgramFaults, ARenameRefusedAtTheEndIsWrittenInPlaceOrReported) {
+  const ScratchDir reference;
+  ASSERT_EQ(runProgram({"--seed", "5", "--png", reference.file("tree.png"), "--trace",
+                        reference.file("tree.trace")})
+                .status,
+            0);
+  struct Case {
+    int error;
+    bool inPlace;
+  };
+  for (const Case c : {Case{EBUSY, true}, Case{EXDEV, true}, Case{EPERM, true}, Case{EIO, false}}) {
+    const ScratchDir dir;
+    const std::string old(100 << 10, 'x');  // longer than either output
+    const std::string png = dir.write("tree.png", old), trace = dir.write("tree.trace", old);
+    const ProgramRun run = [&] {
+      const Preloaded refused(TILVERA_RENAME_REFUSED);
+      const ScopedVariable folder("RENAME_REFUSED_IN", dir.file(""));
+      const ScopedVariable error("RENAME_REFUSED_ERRNO", std::to_string(c.error));
+      return runProgram({"--seed", "5", "--png", png, "--trace", trace});
+    }();
+    const std::string label = std::strerror(c.error);
+    if (c.inPlace) {
+      EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+      EXPECT_TRUE(readFile(png) == readFile(reference.file("tree.png"))) << label;
+      EXPECT_TRUE(readFile(trace) == readFile(reference.file("tree.trace"))) << label;
+    } else {
+      expectRefused(run, "cannot write " + trace + ": " + label);
+      EXPECT_TRUE(readFile(png) == old) << label;
+      EXPECT_TRUE(readFile(trace) == old) << label;
+    }
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"tree.png", "tree.trace"})) << label;
+  }
 }
 
 // Runs the program as root without the given capabilities, as a container may

@@ -1,0 +1,21 @@
+// Preloaded into tilvera-render by a test: a rename into the folder named by
+// RENAME_REFUSED_IN fails with the error numbered RENAME_REFUSED_ERRNO, as a
+// file system may refuse one for a reason no look beforehand shows.
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int rename(const char* from, const char* to) {
+  const char* folder = std::getenv("RENAME_REFUSED_IN");
+  const char* error = std::getenv("RENAME_REFUSED_ERRNO");
+  if (folder && error && std::string_view(to).starts_with(folder)) {
+    errno = std::atoi(error);
+    return -1;
+  }
+  using Rename = int (*)(const char*, const char*);
+  static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+  return real(from, to);
+}
