@@ -40,9 +40,13 @@ std::string temporaryTemplate(const std::string& target) {
 // mode any new file would get, or takes the place of the file it replaces:
 // the same mode, and the same owner and group as far as this user may give
 // them away (root may; anybody else may only choose among their own groups).
-// The owner goes first: a change of owner clears the set-id bits.
+// The mode goes on twice: first without the set-id bits, while the file is
+// still this user's to change (root without the right over other users' files
+// can change it no more once it is given away); then whole, since a change of
+// owner clears the set-id bits.
 void giveOwnerAndMode(int fd, const std::optional<struct stat>& replaced) {
   if (replaced) {
+    ::fchmod(fd, replaced->st_mode & 01777);
     if (::fchown(fd, replaced->st_uid, replaced->st_gid) != 0 &&
         ::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid) != 0) {
       // Not this user's to give: the output stays theirs, like any new file.
@@ -248,7 +252,7 @@ void OutputFile::publish() {
   }
   if (overwritten_ >= 0) {
     copyIntoTarget(staging_ >= 0 ? staging_ : content_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) removeTemporaryFile(temporary_.c_str());
   }
   forgetTemporary(temporary_.c_str());
   closeInPlaceFiles();
@@ -312,7 +316,7 @@ void OutputFile::discard() noexcept {
   stream_ = nullptr;
   fd_ = -1;
   if (direct_ || temporary_.empty()) return;
-  ::unlink(temporary_.c_str());
+  removeTemporaryFile(temporary_.c_str());
   forgetTemporary(temporary_.c_str());
 }
 

@@ -1,9 +1,11 @@
 #include "render/PendingTemporaries.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 namespace tilvera {
@@ -21,12 +23,18 @@ constexpr std::array cleanupSignals{SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGQUI
 
 extern "C" void removeTemporariesAndDie(int signalNumber) {
   for (auto& slot : pendingTemporaries)
-    if (const char* path = slot.load()) ::unlink(path);
+    if (const char* path = slot.load()) removeTemporaryFile(path);
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
 }
 
 }  // namespace
+
+void removeTemporaryFile(const char* path) {
+  if (::unlink(path) == 0 || (errno != EPERM && errno != EACCES)) return;
+  if (::fchownat(AT_FDCWD, path, ::geteuid(), ::getegid(), AT_SYMLINK_NOFOLLOW) == 0)
+    ::unlink(path);
+}
 
 void rememberTemporary(const char* path) {
   for (auto& slot : pendingTemporaries) {

@@ -9,6 +9,13 @@ namespace tilvera {
 void rememberTemporary(const char* path);
 void forgetTemporary(const char* path);
 
+// Removes a temporary file; safe in a signal handler. One given to another
+// user in a sticky directory is no longer this user's to remove there when
+// root lacks the right over other users' files: it is taken back first (the
+// link itself, never what a link put in its place leads to), which the right
+// that gave it away allows.
+void removeTemporaryFile(const char* path);
+
 // Makes the terminating signals a run may get (SIGINT, SIGTERM, SIGHUP, SIGPIPE,
 // SIGQUIT, the alarms and CPU limit, SIGUSR1/2) remove the temporary files of
 // outputs not yet published before the process dies of the signal; SIGXFSZ is

@@ -1,14 +1,20 @@
 #pragma once
 
-// What the tests of tilvera-render's faults share: how a refusal reads, and
-// variables and preloaded libraries set for the programs a test starts.
+// What the tests of tilvera-render's faults share: how a refusal reads, how a
+// run's temporaries are waited for, and variables and preloaded libraries set
+// for the programs a test starts.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "RenderProgram.h"
 #include "support/ScopedVariable.h"
+#include "support/ScratchDir.h"
 
 namespace tilvera::testing {
 
@@ -24,6 +30,18 @@ inline void expectRefused(const ProgramRun& run, const std::string& message) {
   EXPECT_EQ(run.status, 2) << run.err;
   EXPECT_NE(faultLine(run).find(message), std::string::npos)
       << "stderr: " << run.err << "\nwanted: " << message;
+}
+
+// Waits till the run has made `count` temporary files in `dir`, or has ended
+// without them; the child is left to be waited for. No time limit: a run that
+// hangs is for the test's own timeout to end.
+inline void awaitTemporariesOrEnd(const ScratchDir& dir, pid_t pid, std::size_t count) {
+  siginfo_t info{};
+  while (dir.entries().size() < count) {
+    info.si_pid = 0;
+    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid) return;
+    ::usleep(10'000);
+  }
 }
 
 // A library preloaded into the programs a test starts. A sanitizer build wants

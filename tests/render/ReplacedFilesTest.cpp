@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -477,12 +478,11 @@ TEST(ProgramFaults, ARenameRefusedAtTheEndIsWrittenInPlaceOrReported) {
   }
 }
 
-// Runs the program as root without the given capabilities, as a container may
-// start it: neither the bounding set nor the inheritable one keeps them.
-ProgramRun runProgramAsRootWithout(std::initializer_list<int> capabilities,
-                                   const std::vector<std::string>& arguments) {
-  const ScratchDir streams;
-  const std::string outPath = streams.file("stdout"), errPath = streams.file("stderr");
+// Starts the program as root without the given capabilities, as a container
+// may start it: neither the bounding set nor the inheritable one keeps them.
+pid_t startProgramAsRootWithout(const std::vector<int>& capabilities,
+                                const std::vector<std::string>& arguments,
+                                const std::string& outPath, const std::string& errPath) {
   std::vector<std::string> words{TILVERA_RENDER_PROGRAM};
   words.insert(words.end(), arguments.begin(), arguments.end());
   const std::vector<char*> argv = pointersTo(words);
@@ -504,35 +504,105 @@ ProgramRun runProgramAsRootWithout(std::initializer_list<int> capabilities,
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  return endedRun(waitForProgram(pid), outPath, errPath);
+  return pid;
+}
+
+ProgramRun runProgramAsRootWithout(const std::vector<int>& capabilities,
+                                   const std::vector<std::string>& arguments) {
+  const ScratchDir streams;
+  const std::string outPath = streams.file("stdout"), errPath = streams.file("stderr");
+  return endedRun(
+      waitForProgram(startProgramAsRootWithout(capabilities, arguments, outPath, errPath)), outPath,
+      errPath);
 }
 
 // Root without the right over other users' files is refused the rename over
 // one in a sticky folder, which no look beforehand foresaw: the file is
-// overwritten in place, and nothing is left beside it.
+// overwritten in place, and nothing is left beside it, though the temporary
+// was given to the file's owner where root still had the right to give it.
+// Nor is anything left by a run that a signal ends or that fails there.
 TEST(ProgramFaults, ARenameRefusedOnlyAtTheEndOverwritesInPlace) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop capabilities from";
-  const ScratchDir reference, sticky;
+  const ScratchDir reference;
   ASSERT_EQ(runProgram({"--seed", "5", "--png", reference.file("tree.png")}).status, 0);
-  std::filesystem::permissions(sticky.file(""),
-                               std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
   const gid_t nogroup = 65534;
-  ASSERT_EQ(::chown(sticky.file("").c_str(), nobody, nogroup), 0);
-  const std::string file = sticky.write("tree.png", std::string(100 << 10, 'x'));
-  ASSERT_EQ(::chown(file.c_str(), nobody, nogroup), 0);
-  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-  struct stat before {};
-  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  struct Case {
+    std::vector<int> dropped;
+    uid_t temporaryOwner;
+    const char* label;
+  };
+  for (const Case& c : {Case{{CAP_FOWNER, CAP_CHOWN}, 0, "without giving files away"},
+                        Case{{CAP_FOWNER}, nobody, "still giving files away"}}) {
+    const ScratchDir sticky, small;
+    std::filesystem::permissions(sticky.file(""),
+                                 std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    ASSERT_EQ(::chown(sticky.file("").c_str(), nobody, nogroup), 0);
+    const std::string file = sticky.write("tree.png", std::string(100 << 10, 'x'));
+    ASSERT_EQ(::chown(file.c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
 
-  const ProgramRun run =
-      runProgramAsRootWithout({CAP_FOWNER, CAP_CHOWN}, {"--seed", "5", "--png", file});
+    // Signalled once the temporary has its owner.
+    {
+      const ScratchDir streams;
+      const pid_t pid =
+          startProgramAsRootWithout(c.dropped, {"--seed", "5", "--trees", "1000000", "--png", file},
+                                    streams.file("out"), streams.file("err"));
+      awaitTemporariesOrEnd(sticky, pid, 2);
+      for (const std::string& name : sticky.entries()) {
+        struct stat temporary {};
+        while (name != "tree.png" && ::stat(sticky.file(name).c_str(), &temporary) == 0 &&
+               temporary.st_uid != c.temporaryOwner)
+          ::usleep(1000);
+      }
+      ::kill(pid, SIGTERM);
+      const int waitStatus = waitForProgram(pid);
+      EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGTERM) << c.label;
+      EXPECT_EQ(sticky.entries(), std::set<std::string>{"tree.png"}) << c.label << ", signalled";
+    }
+
+    const ProgramRun run = runProgramAsRootWithout(c.dropped, {"--seed", "5", "--png", file});
+    EXPECT_EQ(run.status, 0) << c.label << ": " << run.err;
+    EXPECT_TRUE(readFile(file) == readFile(reference.file("tree.png"))) << c.label;
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.label << ": replaced after all";
+    EXPECT_EQ(std::pair(after.st_uid, after.st_mode & 07777), std::pair(nobody, mode_t{0666}))
+        << c.label;
+    EXPECT_EQ(sticky.entries(), std::set<std::string>{"tree.png"}) << c.label;
+
+    // The trace fails for want of room, after the picture's temporary was made.
+    const Mount full("tmpfs", small.file(""), "tmpfs", 0, "size=64k");
+    if (!full.mounted()) continue;
+    writeFile(small.file("filler"), std::string(60 << 10, 'x'));
+    const std::string trace = small.file("tree.trace");
+    expectRefused(runProgramAsRootWithout(
+                      c.dropped, {"--seed", "5", "--trees", "3", "--png", file, "--trace", trace}),
+                  "cannot write " + trace + ": No space left on device");
+    EXPECT_TRUE(readFile(file) == readFile(reference.file("tree.png"))) << c.label;
+    EXPECT_EQ(sticky.entries(), std::set<std::string>{"tree.png"}) << c.label << ", failed";
+  }
+}
+
+// Root without the right over other users' files may still give a file away,
+// but may not change its mode after: a file of another user's it replaces
+// keeps its mode all the same.
+TEST(ProgramFaults, AFileRootReplacesWithoutRightsOverItKeepsItsMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop capabilities from";
+  const ScratchDir dir;
+  const gid_t nogroup = 65534;
+  const std::string file = dir.write("tree.png", "old picture");
+  ASSERT_EQ(::chown(file.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+
+  const ProgramRun run = runProgramAsRootWithout({CAP_FOWNER}, {"--seed", "5", "--png", file});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(readFile(file) == readFile(reference.file("tree.png")));
+  EXPECT_TRUE(readFile(file).starts_with("\x89PNG"));
   struct stat after {};
   ASSERT_EQ(::stat(file.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino) << "replaced after all";
-  EXPECT_EQ(std::pair(after.st_uid, after.st_mode & 07777), std::pair(nobody, mode_t{0666}));
-  EXPECT_EQ(sticky.entries(), std::set<std::string>{"tree.png"});
+  EXPECT_EQ(std::pair(after.st_uid, after.st_gid), (std::pair{nobody, nogroup}));
+  EXPECT_EQ(after.st_mode & 07777, mode_t{0644});
 }
 
 // An overwrite in place that finds no room fails before either output is

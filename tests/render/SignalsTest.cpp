@@ -19,18 +19,6 @@
 namespace tilvera::testing {
 namespace {
 
-// Waits till the run has made `count` temporary files in `dir`, or has ended
-// without them; the child is left to be waited for. No time limit: a run that
-// hangs is for the test's own timeout to end.
-void awaitTemporariesOrEnd(const ScratchDir& dir, pid_t pid, std::size_t count) {
-  siginfo_t info{};
-  while (dir.entries().size() < count) {
-    info.si_pid = 0;
-    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid) return;
-    ::usleep(10'000);
-  }
-}
-
 // Whether the process has the signal ignored, or caught, as its status shows it.
 bool signalMarked(pid_t pid, const std::string& field, int signalNumber) {
   const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
