@@ -49,6 +49,8 @@ TEST_P(PollKeyboard, FollowsTheQuitAndPauseProtocol) {
 }
 
 constexpr char32_t controlQ = 17;
+// Control+Space (or Control+2, Control+@): a real key whose character is 0.
+constexpr char32_t nul = 0;
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, PollKeyboard,
@@ -75,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         PollScenario{"XThenQBetweenPollsEnds", {{{U'x', U'q'}}}, 1, 0, true, 1, 0},
         PollScenario{"QThenXBetweenPollsPauses", {{{U'q', U'x'}}, {{U'y'}}}, 1, 1, false, 1, 1},
         PollScenario{"ControlQPauses", {{{controlQ}}, {{U'y'}}}, 1, 1, false, 1, 1},
+        PollScenario{"NulPausesLikeAnyOtherKey", {{{nul}}, {{U'y'}}}, 1, 1, false, 1, 1},
+        PollScenario{"NulEndsAPause", {{{U'x'}}, {{nul}}, {}}, 2, 2, false, 2, 1},
         PollScenario{"HeldKeyPausesOnceAndItsResumingRepeatIsConsumed",
                      {{{U'a', U'a', U'a'}}, {{U'a'}}, {}},
                      2,
