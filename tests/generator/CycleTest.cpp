@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,9 @@ class LoggingSurface : public RecordingSurface {
  public:
   explicit LoggingSurface(Log& log) : log_(log) {}
   void clearSurface() override {
+    // A generator that misses its quit key draws trees for ever, and the log
+    // with them until memory runs out: stop it at the first clear too many.
+    if (clearsAllowed-- == 0) throw std::logic_error("the surface was cleared once too often");
     log_.push_back("clear");
     RecordingSurface::clearSurface();
   }
@@ -62,6 +67,8 @@ class LoggingSurface : public RecordingSurface {
     log_.push_back("text");
     RecordingSurface::printLine(text);
   }
+
+  std::size_t clearsAllowed = std::numeric_limits<std::size_t>::max();
 
  private:
   Log& log_;
@@ -176,6 +183,7 @@ TEST(RunGenerator, StartsUpOnceThenDrawsTreesUntilTheQuitKey) {
   script.push_back({{U'q'}});
   Generator gen(script);
   static_cast<ScriptedRandom&>(gen.random) = std::move(ScriptedRandom().thenForever(0.0f));
+  gen.surface.clearsAllowed = 3;  // start-up and the two trees
 
   EXPECT_THROW(RunGenerator(gen.ports), ProgramEnded);
 
