@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ScratchDir.h"
@@ -68,6 +69,39 @@ inline pid_t startProgramOn(const std::vector<std::string>& arguments, int inFd,
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   return spawnProgram(arguments, actions);
+}
+
+// Starts a program (`words`: its path and arguments) with the environment
+// `envp`, its standard output and error going to the given files, once
+// `prepare` has run in the child: the ids, capabilities or filters the run is
+// to have, as a caller of fork would set them. A child whose preparation fails
+// ends with status 127.
+template <typename Prepare>
+pid_t startPreparedProgram(std::vector<std::string> words, char* const* envp,
+                           const std::string& outPath, const std::string& errPath,
+                           Prepare prepare) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("cannot start " + words[0]);
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || !prepare()) ::_exit(127);
+    ::execve(argv[0], argv.data(), envp);
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// tilvera-render so started, in the caller's environment.
+template <typename Prepare>
+pid_t startPreparedProgram(const std::vector<std::string>& arguments, const std::string& outPath,
+                           const std::string& errPath, Prepare prepare) {
+  std::vector<std::string> words{TILVERA_RENDER_PROGRAM};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return startPreparedProgram(std::move(words), environ, outPath, errPath, prepare);
 }
 
 // The raw wait status of a started program.

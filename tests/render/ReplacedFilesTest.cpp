@@ -109,17 +109,10 @@ ProgramRun runProgramAsUser(const std::vector<std::string>& arguments,
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<std::string> variables =
       environmentForUser(bin, tmpdir.value_or(temporaries.file("")));
-  const std::vector<char*> argv = pointersTo(words), envp = pointersTo(variables);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-        ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-      ::_exit(127);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
+  const std::vector<char*> envp = pointersTo(variables);
+  const pid_t pid = startPreparedProgram(std::move(words), envp.data(), outPath, errPath, [] {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+  });
   return endedRun(waitForProgram(pid), outPath, errPath);
 }
 
@@ -483,28 +476,17 @@ TEST(ProgramFaults, ARenameRefusedAtTheEndIsWrittenInPlaceOrReported) {
 pid_t startProgramAsRootWithout(const std::vector<int>& capabilities,
                                 const std::vector<std::string>& arguments,
                                 const std::string& outPath, const std::string& errPath) {
-  std::vector<std::string> words{TILVERA_RENDER_PROGRAM};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  const std::vector<char*> argv = pointersTo(words);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  return startPreparedProgram(arguments, outPath, errPath, [&capabilities] {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0) ::_exit(127);
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
     for (const int capability : capabilities) {
-      if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) ::_exit(127);
+      if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
       data[capability / 32].inheritable &= ~(1u << (capability % 32));
     }
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (::syscall(SYS_capset, &header, data) != 0 ||
-        ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 || out < 0 || err < 0 ||
-        ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-      ::_exit(127);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
+    return ::syscall(SYS_capset, &header, data) == 0 &&
+           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) == 0;
+  });
 }
 
 ProgramRun runProgramAsRootWithout(const std::vector<int>& capabilities,

@@ -2,10 +2,18 @@
 // file size that runs out, and fonts that are missing.
 
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -44,6 +52,47 @@ TEST(ProgramFaults, APictureThatCannotBeWrittenFailsTheRunAndLeavesNoTrace) {
   const ProgramRun run =
       runProgram({"--seed", "1", "--png", "/dev/full", "--trace", dir.file("t.trace")});
   expectRefused(run, "cannot write /dev/full: No space left on device");
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+// Makes every write of exactly `size` bytes fail with ENOSPC, for the process
+// and what it runs: a disk that is full for one flush of a stream's buffer,
+// and has room again for the shorter last one.
+bool failWritesOfSize(std::size_t size) {
+  constexpr auto argument = [](int index, bool high) {
+    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * index + (high ? 4 : 0));
+  };
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 7),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 0, 5),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(2, false)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(size), 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(2, true)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(size >> 32), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSPC),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A write that fails while a later one goes through (a full disk that gets
+// room again) loses what the stream held, though the last flush succeeds:
+// the run must fail all the same, and leave nothing. The trace of three
+// trees fills the stream's megabyte buffer more than once.
+TEST(ProgramFaults, AWriteThatFailsOnceFailsTheRunThoughTheLastFlushSucceeds) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the filter is written for x86-64";
+#endif
+  const ScratchDir dir, streams;
+  const std::string trace = dir.file("tree.trace");
+  const pid_t pid = startPreparedProgram({"--seed", "1", "--trees", "3", "--trace", trace},
+                                         streams.file("out"), streams.file("err"),
+                                         [] { return failWritesOfSize(std::size_t{1} << 20); });
+  const ProgramRun run = endedRun(waitForProgram(pid), streams.file("out"), streams.file("err"));
+  expectRefused(run, "cannot write " + trace + ": No space left on device");
   EXPECT_TRUE(dir.entries().empty());
 }
 
