@@ -40,10 +40,12 @@ std::string temporaryTemplate(const std::string& target) {
 // mode any new file would get, or takes the place of the file it replaces:
 // the same mode, and the same owner and group as far as this user may give
 // them away (root may; anybody else may only choose among their own groups).
-// The mode goes on twice: first without the set-id bits, while the file is
-// still this user's to change (root without the right over other users' files
-// can change it no more once it is given away); then whole, since a change of
-// owner clears the set-id bits.
+// The mode goes on twice. First while the file is still this user's to
+// change, since root without the right over other users' files can change it
+// no more once it is given away; without the set-id bits, so that no file of
+// root's is set-id even for a moment. Then whole, where this user still may,
+// since a change of owner clears the set-id bits (root without that right
+// cannot set them again: such a file loses them).
 void giveOwnerAndMode(int fd, const std::optional<struct stat>& replaced) {
   if (replaced) {
     ::fchmod(fd, replaced->st_mode & 01777);
@@ -132,7 +134,16 @@ void OutputFile::openTemporary(const std::optional<struct stat>& replaced) {
   {
     const CleanupSignalsHeld held;
     fd_ = ::mkstemp(temporary_.data());
-    if (fd_ >= 0) rememberTemporary(temporary_.c_str());
+    if (fd_ >= 0) temporaryFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd_ >= 0 && temporaryFd_ < 0) {
+      // No descriptor to spare for it: as though it could not be made.
+      const int error = errno;
+      ::unlink(temporary_.c_str());
+      ::close(fd_);
+      fd_ = -1;
+      errno = error;
+    }
+    if (fd_ >= 0) rememberTemporary(temporary_.c_str(), temporaryFd_);
   }
   if (fd_ < 0) {
     // A directory that takes no new file may still hold a file this user may
@@ -234,11 +245,7 @@ void OutputFile::prepare() {
   if (!finished_) finish();
   if (direct_ || overwritten_ >= 0) return;
   if (staging_ >= 0) return claimRoomInTarget(staging_);
-  if (renameWillBeRefused(destination_)) {
-    content_ = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (content_ < 0) throw RenderError(systemFailure("cannot write", target_, errno));
-    claimRoomInTarget(content_);
-  }
+  if (renameWillBeRefused(destination_)) claimRoomInTarget(temporaryFd_);
 }
 
 void OutputFile::publish() {
@@ -246,13 +253,12 @@ void OutputFile::publish() {
   if (overwritten_ < 0 && !direct_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
     // Refused for a reason no look beforehand showed: written in place after all.
     const int error = errno;
-    content_ = replacingRefused(error) ? ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (content_ < 0) throw RenderError(systemFailure("cannot write", target_, error));
-    claimRoomInTarget(content_);
+    if (!replacingRefused(error)) throw RenderError(systemFailure("cannot write", target_, error));
+    claimRoomInTarget(temporaryFd_);
   }
   if (overwritten_ >= 0) {
-    copyIntoTarget(staging_ >= 0 ? staging_ : content_);
-    if (!temporary_.empty()) removeTemporaryFile(temporary_.c_str());
+    copyIntoTarget(staging_ >= 0 ? staging_ : temporaryFd_);
+    if (!temporary_.empty()) removeTemporaryFile(temporary_.c_str(), temporaryFd_);
   }
   forgetTemporary(temporary_.c_str());
   closeInPlaceFiles();
@@ -266,7 +272,7 @@ void publishTogether(std::initializer_list<OutputFile*> outputs) {
 }
 
 void OutputFile::closeInPlaceFiles() noexcept {
-  for (int* fd : {&staging_, &content_, &overwritten_}) {
+  for (int* fd : {&staging_, &temporaryFd_, &overwritten_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
@@ -312,12 +318,13 @@ void OutputFile::discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
   // Room claimed past the end of the old content is given back.
   if (overwritten_ >= 0) ::ftruncate(overwritten_, overwrittenSize_);
-  closeInPlaceFiles();
   stream_ = nullptr;
   fd_ = -1;
-  if (direct_ || temporary_.empty()) return;
-  removeTemporaryFile(temporary_.c_str());
-  forgetTemporary(temporary_.c_str());
+  if (!direct_ && !temporary_.empty()) {
+    removeTemporaryFile(temporary_.c_str(), temporaryFd_);
+    forgetTemporary(temporary_.c_str());
+  }
+  closeInPlaceFiles();
 }
 
 }  // namespace tilvera

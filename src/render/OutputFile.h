@@ -74,11 +74,14 @@ class OutputFile {
   std::string destination_;  // the file the rename replaces: the target, links resolved
   std::string temporary_;    // beside the destination; empty when staged elsewhere
   int fd_ = -1;
+  // The temporary beside the destination, held open till the end: it is read
+  // back for an overwrite in place, and taken back before it is removed,
+  // through this descriptor and never by its name, which another user may own
+  // and put another file under.
+  int temporaryFd_ = -1;
   // For an overwrite in place: the unnamed file in the temporary directory the
-  // content waits in, or the temporary beside the target opened for reading,
-  // and the target itself, its room claimed.
+  // content waits in, and the target itself, its room claimed.
   int staging_ = -1;
-  int content_ = -1;
   int overwritten_ = -1;
   off_t overwrittenSize_ = 0;
   std::string stagingDirectory_;

@@ -1,12 +1,12 @@
 #include "render/PendingTemporaries.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 
 namespace tilvera {
 
@@ -14,6 +14,7 @@ namespace {
 
 // Visible to the signal handler, hence lock-free slots rather than a container.
 std::array<std::atomic<const char*>, 4> pendingTemporaries{};
+std::array<std::atomic<int>, 4> pendingDescriptors{-1, -1, -1, -1};
 
 // The signals that end a run and take its temporaries with them. SIGPIPE too:
 // a trace piped into a reader that stops early (head) ends the run that way,
@@ -22,31 +23,39 @@ constexpr std::array cleanupSignals{SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGQUI
                                     SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
 extern "C" void removeTemporariesAndDie(int signalNumber) {
-  for (auto& slot : pendingTemporaries)
-    if (const char* path = slot.load()) removeTemporaryFile(path);
+  for (std::size_t i = 0; i < pendingTemporaries.size(); ++i)
+    if (const char* path = pendingTemporaries[i].load())
+      removeTemporaryFile(path, pendingDescriptors[i].load());
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
 }
 
 }  // namespace
 
-void removeTemporaryFile(const char* path) {
-  if (::unlink(path) == 0 || (errno != EPERM && errno != EACCES)) return;
-  if (::fchownat(AT_FDCWD, path, ::geteuid(), ::getegid(), AT_SYMLINK_NOFOLLOW) == 0)
-    ::unlink(path);
+// Should the name lead to another file by then, unlinking it takes away only
+// that name, as its owner could; the file taken back is always this run's own.
+void removeTemporaryFile(const char* path, int fd) {
+  if (::unlink(path) == 0 || errno != EPERM || fd < 0) return;
+  if (::fchown(fd, ::geteuid(), ::getegid()) == 0) ::unlink(path);
 }
 
-void rememberTemporary(const char* path) {
-  for (auto& slot : pendingTemporaries) {
+void rememberTemporary(const char* path, int fd) {
+  for (std::size_t i = 0; i < pendingTemporaries.size(); ++i) {
     const char* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, path)) return;
+    if (pendingTemporaries[i].compare_exchange_strong(empty, path)) {
+      pendingDescriptors[i].store(fd);
+      return;
+    }
   }
 }
 
 void forgetTemporary(const char* path) {
-  for (auto& slot : pendingTemporaries) {
+  for (std::size_t i = 0; i < pendingTemporaries.size(); ++i) {
     const char* expected = path;
-    if (slot.compare_exchange_strong(expected, nullptr)) return;
+    if (pendingTemporaries[i].compare_exchange_strong(expected, nullptr)) {
+      pendingDescriptors[i].store(-1);
+      return;
+    }
   }
 }
 

@@ -32,16 +32,17 @@ inline void expectRefused(const ProgramRun& run, const std::string& message) {
       << "stderr: " << run.err << "\nwanted: " << message;
 }
 
-// Waits till the run has made `count` temporary files in `dir`, or has ended
-// without them; the child is left to be waited for. No time limit: a run that
-// hangs is for the test's own timeout to end.
-inline void awaitTemporariesOrEnd(const ScratchDir& dir, pid_t pid, std::size_t count) {
+// Whether a started program is still running; it is left to be waited for.
+inline bool stillRunning(pid_t pid) {
   siginfo_t info{};
-  while (dir.entries().size() < count) {
-    info.si_pid = 0;
-    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid) return;
-    ::usleep(10'000);
-  }
+  return ::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != pid;
+}
+
+// Waits till the run has made `count` temporary files in `dir`, or has ended
+// without them. No time limit: a run that hangs is for the test's own timeout
+// to end.
+inline void awaitTemporariesOrEnd(const ScratchDir& dir, pid_t pid, std::size_t count) {
+  while (dir.entries().size() < count && stillRunning(pid)) ::usleep(10'000);
 }
 
 // A library preloaded into the programs a test starts. A sanitizer build wants

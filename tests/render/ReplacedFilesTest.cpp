@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -382,17 +383,28 @@ TEST(ProgramFaults, OutputsOfOneNameOnTwoFileSystemsAreTwoFiles) {
   ASSERT_EQ(::mkdir(two.c_str(), 0700), 0);
   const Mount first("tmpfs", one, "tmpfs", 0), second("tmpfs", two, "tmpfs", 0);
   if (!first.mounted() || !second.mounted()) GTEST_SKIP() << "mounting is not permitted here";
-  for (const char* files : {"new", "replaced"}) {
+  writeFile(one + "/tree", "");
+  writeFile(two + "/tree", "");
+  struct stat onOne {
+  }, onTwo{};
+  ASSERT_EQ(::stat((one + "/tree").c_str(), &onOne), 0);
+  ASSERT_EQ(::stat((two + "/tree").c_str(), &onTwo), 0);
+  if (onOne.st_ino != onTwo.st_ino) GTEST_SKIP() << "these file systems number files apart";
+  for (const char* files : {"replaced", "new"}) {
     const ProgramRun run =
         runProgram({"--seed", "1", "--png", one + "/tree", "--trace", two + "/tree"});
     EXPECT_EQ(run.status, 0) << files << ": " << run.err;
     EXPECT_TRUE(readFile(one + "/tree").starts_with("\x89PNG")) << files;
     EXPECT_TRUE(readFile(two + "/tree").starts_with("clear\ntree 1\n")) << files;
+    std::filesystem::remove(one + "/tree");
+    std::filesystem::remove(two + "/tree");
   }
 }
 
 // A folder marked immutable takes no new file, not even root's, while the
-// files in it may still be written: the output is overwritten in place.
+// files in it may still be written: the output is overwritten in place. The
+// mark is taken off as the test ends; a test killed before that leaves a folder
+// that `chattr -i` must free before it can be removed.
 class ImmutableFolder {
  public:
   explicit ImmutableFolder(const std::string& path)
@@ -471,22 +483,27 @@ TEST(ProgramFaults, ARenameRefusedAtTheEndIsWrittenInPlaceOrReported) {
   }
 }
 
-// Starts the program as root without the given capabilities, as a container
-// may start it: neither the bounding set nor the inheritable one keeps them.
+// Takes the given capabilities from this process and what it runs, as a
+// container may start the program: neither the bounding set nor the
+// inheritable one keeps them.
+bool dropCapabilities(const std::vector<int>& capabilities) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int capability : capabilities) {
+    if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+    data[capability / 32].inheritable &= ~(1u << (capability % 32));
+  }
+  return ::syscall(SYS_capset, &header, data) == 0 &&
+         ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) == 0;
+}
+
+// Starts the program as root without the given capabilities.
 pid_t startProgramAsRootWithout(const std::vector<int>& capabilities,
                                 const std::vector<std::string>& arguments,
                                 const std::string& outPath, const std::string& errPath) {
-  return startPreparedProgram(arguments, outPath, errPath, [&capabilities] {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0) return false;
-    for (const int capability : capabilities) {
-      if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
-      data[capability / 32].inheritable &= ~(1u << (capability % 32));
-    }
-    return ::syscall(SYS_capset, &header, data) == 0 &&
-           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) == 0;
-  });
+  return startPreparedProgram(arguments, outPath, errPath,
+                              [&capabilities] { return dropCapabilities(capabilities); });
 }
 
 ProgramRun runProgramAsRootWithout(const std::vector<int>& capabilities,
@@ -534,10 +551,12 @@ TEST(ProgramFaults, ARenameRefusedOnlyAtTheEndOverwritesInPlace) {
       awaitTemporariesOrEnd(sticky, pid, 2);
       for (const std::string& name : sticky.entries()) {
         struct stat temporary {};
-        while (name != "tree.png" && ::stat(sticky.file(name).c_str(), &temporary) == 0 &&
+        while (name != "tree.png" && stillRunning(pid) &&
+               ::stat(sticky.file(name).c_str(), &temporary) == 0 &&
                temporary.st_uid != c.temporaryOwner)
           ::usleep(1000);
       }
+      ASSERT_TRUE(stillRunning(pid)) << c.label << ": the run ended before the signal";
       ::kill(pid, SIGTERM);
       const int waitStatus = waitForProgram(pid);
       EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGTERM) << c.label;
@@ -564,6 +583,82 @@ TEST(ProgramFaults, ARenameRefusedOnlyAtTheEndOverwritesInPlace) {
                   "cannot write " + trace + ": No space left on device");
     EXPECT_TRUE(readFile(file) == readFile(reference.file("tree.png"))) << c.label;
     EXPECT_EQ(sticky.entries(), std::set<std::string>{"tree.png"}) << c.label << ", failed";
+  }
+}
+
+// The temporary given to another user in a sticky folder is theirs to move
+// away and to put another file under its name: a link to a file they may not
+// read, or a hard link to a file of a third user's. Root without the right over
+// other users' files still reads back its own content and takes back its own
+// file, never the one under the name.
+TEST(ProgramFaults, ATemporaryWhoseNameAnotherUserTakesIsStillTheRunsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop capabilities from";
+  const ScratchDir reference, sticky, secrets;
+  ASSERT_EQ(runProgram({"--seed", "5", "--png", reference.file("tree.png")}).status, 0);
+  const gid_t nogroup = 65534;
+  const uid_t third = 12345;
+  std::filesystem::permissions(sticky.file(""),
+                               std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  ASSERT_EQ(::chown(sticky.file("").c_str(), nobody, nogroup), 0);
+  const std::string file = sticky.write("tree.png", "old picture");
+  ASSERT_EQ(::chown(file.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  const std::string secret = secrets.write("secret", "not for the picture's owner");
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const std::string thirds = sticky.write("thirds", "a third user's file");
+  ASSERT_EQ(::chown(thirds.c_str(), third, third), 0);
+
+  // Puts `replacement` under the name of the run's temporary, once it has its
+  // owner, and moves the temporary itself away.
+  const auto takeTheName = [&](pid_t pid, const std::function<int(const char*)>& replacement) {
+    awaitTemporariesOrEnd(sticky, pid, 3);
+    for (const std::string& name : sticky.entries()) {
+      if (!name.starts_with(".tree.png.")) continue;
+      struct stat temporary {};
+      while (stillRunning(pid) && ::lstat(sticky.file(name).c_str(), &temporary) == 0 &&
+             temporary.st_uid != nobody)
+        ::usleep(1000);
+      EXPECT_EQ(::rename(sticky.file(name).c_str(), sticky.file("moved").c_str()), 0);
+      EXPECT_EQ(replacement(sticky.file(name).c_str()), 0);
+    }
+  };
+
+  // Read back: the trace, going to a pipe nobody reads yet, holds the run
+  // before it publishes the picture, which the refused rename sends in place.
+  {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const ScratchDir streams;
+    const pid_t pid = startPreparedProgram(
+        {"--seed", "5", "--png", file, "--trace", "-"}, streams.file("out"), streams.file("err"),
+        [&] { return dropCapabilities({CAP_FOWNER}) && ::dup2(ends[1], 1) == 1; });
+    ::close(ends[1]);
+    takeTheName(pid, [&](const char* name) { return ::symlink(secret.c_str(), name); });
+    char buffer[1 << 16];
+    while (::read(ends[0], buffer, sizeof buffer) > 0) {
+    }
+    ::close(ends[0]);
+    const ProgramRun run = endedRun(waitForProgram(pid), "", streams.file("err"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(readFile(file) == readFile(reference.file("tree.png")))
+        << "the picture is " << readFile(file).substr(0, 40);
+    std::filesystem::remove(sticky.file("moved"));
+  }
+
+  // Taken back: a signal ends the run.
+  {
+    const ScratchDir streams;
+    const pid_t pid = startProgramAsRootWithout(
+        {CAP_FOWNER}, {"--seed", "5", "--trees", "1000000", "--png", file}, streams.file("out"),
+        streams.file("err"));
+    takeTheName(pid, [&](const char* name) { return ::link(thirds.c_str(), name); });
+    ASSERT_TRUE(stillRunning(pid)) << "the run ended before the signal";
+    ::kill(pid, SIGTERM);
+    waitForProgram(pid);
+    struct stat after {};
+    ASSERT_EQ(::stat(thirds.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, third) << "the third user's file was taken";
+    EXPECT_EQ(readFile(thirds), "a third user's file");
   }
 }
 
