@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -76,10 +77,10 @@ TEST(UniformsFile, RefusesAnythingButAPlainDecimalInRangeNamingTheLine) {
       {"0.0099999999e2\n", "u.txt:1: '0.0099999999e2' rounds to 1 in single precision"},
       // Exponents far beyond any float still tell too small from too large,
       // among them one that no 64-bit count could hold (2^63 + 5).
-      {"1e-99999999999999999999\n", "'1e-99999999999999999999' is too small"},
-      {"0.1e99999999999999999999\n", "'0.1e99999999999999999999' is not below 1"},
-      {"1e-9223372036854775813\n", "'1e-9223372036854775813' is too small"},
-      {"0.1e9223372036854775813\n", "'0.1e9223372036854775813' is not below 1"},
+      {"1e-99999999999999999999\n", "u.txt:1: '1e-99999999999999999999' is too small"},
+      {"0.1e99999999999999999999\n", "u.txt:1: '0.1e99999999999999999999' is not below 1"},
+      {"1e-9223372036854775813\n", "u.txt:1: '1e-9223372036854775813' is too small"},
+      {"0.1e9223372036854775813\n", "u.txt:1: '0.1e9223372036854775813' is not below 1"},
       {"0.5\n\n-0.5\n", "u.txt:3: '-0.5' has a sign"},
       {"-0\n", "u.txt:1: '-0' has a sign"},
       {"+0.5\n", "u.txt:1: '+0.5' has a sign"},
@@ -153,8 +154,13 @@ TEST(UniformsFile, StandardInputIsReadAndLeftOpen) {
   const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::dup2(file, 0), 0);
   ::close(file);
+  struct stat given {};
+  ASSERT_EQ(::fstat(0, &given), 0);
   EXPECT_EQ(readUniformsFile("-"), (std::vector<float>{0.5f, 0.125f}));
-  EXPECT_NE(::fcntl(0, F_GETFD), -1) << "standard input was closed";
+  struct stat after {};
+  EXPECT_TRUE(::fstat(0, &after) == 0 && after.st_dev == given.st_dev &&
+              after.st_ino == given.st_ino)
+      << "standard input was closed";
   if (saved >= 0) {
     ::dup2(saved, 0);
     ::close(saved);
