@@ -558,6 +558,20 @@ placement_is_left_to_the_window_manager() {
   [[ $hints != *'specified location'* ]] || fail "the window asks for its own place: $hints"
 }
 
+# A window among others leaves the desktop's compositor alone. Asked to bypass
+# it (_NET_WM_BYPASS_COMPOSITOR = 1, as for a full-screen game), a compositor
+# such as KWin's turns compositing off for the whole desktop while the program
+# runs: shadows and transparency go, and the screen flickers as it switches.
+compositor_left_on() {
+  unset SDL_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR  # the user's own choice is not under test
+  start_program
+  local bypass
+  bypass=$(x xprop -id "$window" -notype _NET_WM_BYPASS_COMPOSITOR) ||
+    fail "cannot read _NET_WM_BYPASS_COMPOSITOR"
+  [[ $bypass == *'not found.' || $bypass == *'no such atom'* || $bypass == *'= 0' ]] ||
+    fail "the window asks the compositor to step aside: $bypass"
+}
+
 # On a screen smaller than the window, its top left (and with it the title bar
 # a window manager puts there) stays on the screen, within reach.
 small_screen_keeps_top_left_on_screen() {

@@ -162,6 +162,12 @@ bool SdlWindow::Native::createDrawingTarget(const Image& image, SDL_Point at, st
   // scaled Wayland output, a buffer of single density that the compositor
   // stretches and smooths. This window keeps its size in points either way.
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0", SDL_HINT_OVERRIDE);
+  // SDL asks an X11 compositor to step aside for every window, as a
+  // full-screen game wants; KWin then turns compositing off for the whole
+  // desktop while this window is open. A window among others has no cause
+  // to ask. At default priority, so a user's SDL_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR
+  // still decides.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   window = SDL_CreateWindow(windowTitle, at.x, at.y, image.width(), image.height(),
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return fail(SDL_GetError());
