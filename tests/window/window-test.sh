@@ -372,6 +372,23 @@ screen_rests_while_paused() {
   expect_exit 0
 }
 
+# Minimised or hidden, the trees grow unseen: the screen may blank and lock
+# then, as when paused, or a user who minimised the window and walked away
+# would leave the desktop unlocked for good. Shown again, it is kept awake again.
+screen_rests_while_hidden() {
+  start_screen_saver
+  start_program
+  expect_screen_saver_asked "inhibit"
+  x xdotool windowunmap --sync "$window" || fail "cannot hide the window"
+  expect_screen_saver_asked "inhibit uninhibit"
+  expect_running
+  x xdotool windowmap --sync "$window" || fail "cannot show the window"
+  expect_screen_saver_asked "inhibit uninhibit inhibit"
+  x xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  press q
+  expect_exit 0
+}
+
 # The first level is on screen once the disc shows white somewhere. Loaded, a
 # sanitizer build takes seconds to get there after the window appears, so a
 # check of fixed pixels waits for it rather than for a fixed time.

@@ -260,11 +260,18 @@ void keepScreenAwake(bool awake) {
   }
 }
 
+// Minimised or hidden, the trees grow unseen: as in a pause, nobody watches,
+// and a user who minimised the window and walked away expects the screen to
+// lock. The flags follow the window system's map and state events.
+bool watchable(SDL_Window* window) {
+  return (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
 }  // namespace
 
 void SdlWindow::processPendingEvents() {
-  keepScreenAwake(true);
   takePendingEventsAndPresent();
+  keepScreenAwake(watchable(native_->window));
 }
 
 void SdlWindow::takePendingEventsAndPresent() {
