@@ -372,6 +372,22 @@ screen_rests_while_paused() {
   expect_exit 0
 }
 
+# A user who lets the screen blank under every SDL program
+# (SDL_VIDEO_ALLOW_SCREENSAVER=1) is not overruled: drawing, paused or drawing
+# again, the program asks nothing of the screen saver.
+screen_saver_allowed_by_the_user() {
+  start_screen_saver
+  export SDL_VIDEO_ALLOW_SCREENSAVER=1
+  start_program
+  expect_drawing
+  pause_now
+  press y
+  expect_drawing
+  press q
+  expect_exit 0
+  expect_screen_saver_asked ""
+}
+
 # Minimised or hidden, the trees grow unseen: the screen may blank and lock
 # then, as when paused, or a user who minimised the window and walked away
 # would leave the desktop unlocked for good. Shown again, it is kept awake again.

@@ -249,8 +249,10 @@ namespace {
 // Drawing, the program keeps the screen awake, as a film does (SDL's way from
 // the start). Paused, nobody is watching the trees grow: the screen may blank
 // and lock as the desktop is set to. Each change is a request to the desktop,
-// so it is made only when the state changes.
+// so it is made only when the state changes. A user who lets the screen blank
+// under every SDL program (SDL_VIDEO_ALLOW_SCREENSAVER=1) is not overruled.
 void keepScreenAwake(bool awake) {
+  if (SDL_GetHintBoolean(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, SDL_FALSE)) awake = false;
   const bool awakeNow = !SDL_IsScreenSaverEnabled();
   if (awake == awakeNow) return;
   if (awake) {
