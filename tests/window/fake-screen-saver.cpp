@@ -2,7 +2,9 @@
 // it owns org.freedesktop.ScreenSaver and prints a line for every request to
 // keep the screen awake ("inhibit") or to let it rest again ("uninhibit"), so
 // that a test can follow what the program asks of the desktop. It prints
-// "ready" once it owns the name.
+// "ready" once it owns the name. Given a file, it also writes there who asked
+// to keep the screen awake and why, "NAME: REASON", a line a request, as a
+// desktop would list them.
 #include <dbus/dbus.h>
 
 #include <cstdio>
@@ -11,9 +13,21 @@ namespace {
 
 constexpr const char* screenSaver = "org.freedesktop.ScreenSaver";
 
+void noteWhoAsks(DBusMessage* call, std::FILE* askers) {
+  if (askers == nullptr) return;
+  const char* name = "";
+  const char* reason = "";
+  if (!dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &reason,
+                             DBUS_TYPE_INVALID))
+    name = reason = "(no name and reason given)";
+  std::fprintf(askers, "%s: %s\n", name, reason);
+  std::fflush(askers);
+}
+
 // Answers one call; what it is not asked to stand in for, it refuses.
-DBusMessage* answer(DBusMessage* call, dbus_uint32_t& lastCookie) {
+DBusMessage* answer(DBusMessage* call, dbus_uint32_t& lastCookie, std::FILE* askers) {
   if (dbus_message_is_method_call(call, screenSaver, "Inhibit")) {
+    noteWhoAsks(call, askers);
     std::puts("inhibit");
     ++lastCookie;
     DBusMessage* reply = dbus_message_new_method_return(call);
@@ -30,7 +44,12 @@ DBusMessage* answer(DBusMessage* call, dbus_uint32_t& lastCookie) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::FILE* askers = argc > 1 ? std::fopen(argv[1], "w") : nullptr;
+  if (argc > 1 && askers == nullptr) {
+    std::perror(argv[1]);
+    return 1;
+  }
   DBusError error;
   dbus_error_init(&error);
   DBusConnection* bus = dbus_bus_get(DBUS_BUS_SESSION, &error);
@@ -48,7 +67,7 @@ int main() {
   dbus_uint32_t lastCookie = 0;
   while (dbus_connection_read_write(bus, -1)) {
     while (DBusMessage* call = dbus_connection_pop_message(bus)) {
-      if (DBusMessage* reply = answer(call, lastCookie)) {
+      if (DBusMessage* reply = answer(call, lastCookie, askers)) {
         dbus_connection_send(bus, reply, nullptr);
         dbus_message_unref(reply);
       }

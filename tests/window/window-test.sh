@@ -341,7 +341,7 @@ start_screen_saver() {
   read -r address <"$work/bus"
   [[ -n $address ]] || fail "the session bus gave no address"
   export DBUS_SESSION_BUS_ADDRESS=$address
-  "$saver" >"$work/saver" 2>&1 &
+  "$saver" "$work/askers" >"$work/saver" 2>&1 &
   helper_pids+=($!)
   expect_screen_saver_asked ""
 }
@@ -368,6 +368,18 @@ screen_rests_while_paused() {
   expect_screen_saver_asked "inhibit uninhibit"
   press y
   expect_screen_saver_asked "inhibit uninhibit inhibit"
+  press q
+  expect_exit 0
+}
+
+# A desktop lists who keeps the screen awake and why: the program and what it
+# does, not the library's "My SDL application" and "Playing a game".
+screen_saver_told_who_asks() {
+  start_screen_saver
+  start_program
+  expect_screen_saver_asked "inhibit"
+  [[ $(cat "$work/askers") == 'Tilvera: Drawing trees' ]] ||
+    fail "the screen is kept awake as '$(cat "$work/askers")'"
   press q
   expect_exit 0
 }

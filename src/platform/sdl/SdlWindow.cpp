@@ -206,6 +206,16 @@ void prepareForShowing(SDL_Window* window, SDL_Point at) {
   SDL_StartTextInput();
 }
 
+// A desktop lists who keeps the screen awake and why, in its power menu or
+// its lock screen's notice. SDL's own words there ("My SDL application",
+// "Playing a game") say neither; the request is made as the video starts, so
+// the names go in before it. At default priority, so a user's own
+// SDL_APP_NAME or SDL_SCREENSAVER_INHIBIT_ACTIVITY_NAME still decides.
+void nameInScreenSaverRequests() {
+  SDL_SetHint(SDL_HINT_APP_NAME, "Tilvera");
+  SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Drawing trees");
+}
+
 // Shown only once it is complete: created visible, the window would flash
 // up and vanish again as the OpenGL renderer replaces it, and whoever looks
 // for it in that moment (a window manager, a test) would find the one that
@@ -226,6 +236,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* erro
   // setting up its window is a lost display too, not Xlib's own two lines. The
   // handler is the process's, and harmless where no X connection is made.
   endOnLostDisplay();
+  nameInScreenSaverRequests();
   std::string whyNot;
   if (!startVisibleVideo(whyNot)) return fail(std::move(whyNot));
   auto native = std::make_unique<Native>();  // from here on, failing shuts SDL down again
