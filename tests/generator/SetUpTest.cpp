@@ -250,6 +250,16 @@ INSTANTIATE_TEST_SUITE_P(
                       // The smallest factor above 1: the closed form still holds, just.
                       LengthCase{1.0f + std::ldexp(1.0f, -23), 1, 44.597, 0.0005}));
 
+// The closed form evaluated exactly (rational arithmetic) with the ratio as the
+// float reciprocal it is held in and 2.7 as a double. A ratio kept in double
+// moves these values by 1e-5 or more, a 2.7 taken in single precision by 5e-6;
+// the worked values above, given to two decimals, see neither.
+INSTANTIATE_TEST_SUITE_P(SingleRatioDoubleScale, SegmentLengthTest,
+                         ::testing::Values(LengthCase{1.5f, 3, 434.448420067932, 1e-7},
+                                           LengthCase{1.25f, 2, 266.151484663491, 1e-7},
+                                           LengthCase{1.7f, 1, 532.535449954304, 1e-7},
+                                           LengthCase{2.0f, 1, 646.650001204480, 1e-7}));
+
 // 2.7 * 479 = 1293.3, shared equally by levelCount + 4 terms.
 INSTANTIATE_TEST_SUITE_P(FactorOne, SegmentLengthTest,
                          ::testing::Values(LengthCase{1.0f, 1, 1293.3 / 29, 1e-9},
