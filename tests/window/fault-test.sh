@@ -77,6 +77,26 @@ paced_without_opengl() {
     fail "$shown pictures in $(((ended - started) / 1000000)) ms: more than one a refresh at 60 Hz"
 }
 
+# A driver can grant the wait for the refresh and not keep it (a user's setting
+# that turns it off, say). Here SDL's software renderer is made to claim the
+# wait: unpaced, it would show thousands of pictures a second at a whole core.
+# It is held to two a refresh, counted as above.
+paced_when_the_wait_is_not_kept() {
+  xvfb_options=(-extension GLX)
+  count_trees "${TILVERA_CLAIMS_TO_WAIT:?the library that makes the renderer claim the wait}"
+  start_program
+  local shown started ended
+  started=$(date +%s%N)
+  shown=$(presents_made)
+  sleep 2
+  shown=$(($(presents_made) - shown))
+  ended=$(date +%s%N)
+  ((shown > 0)) || fail "no picture was shown in 2 s"
+  local refreshes=$(((ended - started) * 60 / 1000000000 + 1))
+  ((shown <= 2 * refreshes + 2)) ||
+    fail "$shown pictures in $(((ended - started) / 1000000)) ms: more than two a refresh at 60 Hz"
+}
+
 # Another client destroys the window, as `xdotool windowclose` does: the next
 # request on it fails, and Xlib's own report would be a page of protocol detail.
 destroy_window() { x xdotool windowclose "$window" || fail "cannot destroy the window"; }

@@ -207,16 +207,16 @@ context_switches() {  # of the program's main thread, which runs the generator
 
 # Runs the program with tree-counter.cpp preloaded (its path in
 # TILVERA_TREE_COUNTER), which keeps the number of trees begun, and of pictures
-# shown, in files. The wrapper execs, so the program keeps the process id
-# start_program waits on.
-count_trees() {
+# shown, in files; and any library given, preloaded after it. The wrapper
+# execs, so the program keeps the process id start_program waits on.
+count_trees() {  # count_trees [LIBRARY]
   local counter=${TILVERA_TREE_COUNTER:?the tree counter library}
   local program=$tilvera
   tilvera=$work/counted-tilvera
   cat >"$tilvera" <<EOF2
 #!/bin/sh
 TILVERA_TREE_COUNT_FILE='$work/trees' TILVERA_PRESENT_COUNT_FILE='$work/presents' \\
-  LD_PRELOAD='$counter' exec '$program'
+  LD_PRELOAD='$counter${1:+:$1}' exec '$program'
 EOF2
   chmod +x "$tilvera"
   # The counter comes ahead of the AddressSanitizer runtime in a dev build;

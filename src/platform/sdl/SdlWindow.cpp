@@ -116,15 +116,15 @@ struct SdlWindow::Native {
     SDL_Quit();
   }
 
-  // The hidden window at the image's size, its renderer, a pacer where the
-  // renderer needs one, and the texture the image goes up through. On failure
+  // The hidden window at the image's size, its renderer, the pacer that
+  // suits the renderer, and the texture the image goes up through. On failure
   // says why; what was made by then goes with the destructor.
   bool createDrawingTarget(const Image& image, SDL_Point at, std::string& whyNot);
 
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  std::optional<FramePacer> pacer;  // for a renderer that does not wait for the refresh
+  std::optional<FramePacer> pacer;  // set with the renderer, whose waiting it depends on
 };
 
 namespace {
@@ -176,7 +176,10 @@ bool SdlWindow::Native::createDrawingTarget(const Image& image, SDL_Point at, st
   // the screen is the cause; a screen of 256 colours is the usual one.
   if (renderer == nullptr)
     return fail(std::string("cannot draw on this screen (") + SDL_GetError() + ")");
-  if (!waitsForRefresh(renderer)) pacer.emplace(refreshRateOf(window));
+  // One present a refresh where the renderer cannot wait for it; two where it
+  // says it does, as a bound in case the driver does not (an unmapped window
+  // or a user's setting can turn the wait off behind the renderer's back).
+  pacer.emplace(refreshRateOf(window), waitsForRefresh(renderer) ? 2 : 1);
   // The image's own layout (0x00BBGGRR in memory order of a 32-bit word), so
   // nothing is converted on the way.
   texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
@@ -316,7 +319,7 @@ void SdlWindow::endProgram() {
 // The whole client area is drawn on every present: after a present the
 // renderer's back buffer holds nothing to build on.
 void SdlWindow::present() {
-  if (native_->pacer) keepPace(*native_->pacer);
+  keepPace(*native_->pacer);
   SDL_UpdateTexture(native_->texture, nullptr, image_.data(),
                     image_.width() * static_cast<int>(sizeof(Colour)));
   SDL_SetRenderDrawColor(native_->renderer, redOf(backgroundColor), greenOf(backgroundColor),
