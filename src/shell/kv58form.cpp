@@ -26,14 +26,6 @@ int main(int argc, char* argv[]) {
   // Help, version and bad arguments end here, before any window opens.
   if (const auto status = handleProgramArguments(argc, argv, std::cout, std::cerr)) return *status;
 
-  // The face is found before the window is shown: on a font cache that is
-  // cold, fontconfig can take seconds, and a window on screen meanwhile would
-  // be a grey one that answers nothing, not even its close button. Without a
-  // face the trees are drawn all the same, only the banner is missing; that
-  // is said only once there is a window to draw them in.
-  std::string warning;
-  const std::unique_ptr<Font> font = Font::loadWindowFont(&warning);
-
   Image image(imageWidth, imageHeight, backgroundColor);
   std::string error;
   const std::unique_ptr<SdlWindow> window = SdlWindow::open(image, &error);
@@ -41,6 +33,10 @@ int main(int argc, char* argv[]) {
     std::cerr << "tilvera: cannot open a window: " << error << '\n';
     return 1;
   }
+
+  // Without a face the trees are drawn all the same, only the banner is missing.
+  std::string warning;
+  const std::unique_ptr<Font> font = Font::loadWindowFont(&warning);
   if (!warning.empty()) std::cerr << "tilvera: " << warning << '\n';
 
   ImageSurface surface(image, font.get());
