@@ -18,7 +18,7 @@ class FramePacer {
   explicit FramePacer(int refreshRate, int presentsPerRefresh = 1);
 
   // How long to wait before a present wanted at `now`. The next present is due
-  // one refresh after this one; a present that comes later than its time is
+  // one period after this one; a present that comes later than its time is
   // not made up for by a burst, the schedule starts again from it.
   std::uint64_t waitBefore(std::uint64_t now);
 

@@ -177,8 +177,8 @@ bool SdlWindow::Native::createDrawingTarget(const Image& image, SDL_Point at, st
   if (renderer == nullptr)
     return fail(std::string("cannot draw on this screen (") + SDL_GetError() + ")");
   // One present a refresh where the renderer cannot wait for it; two where it
-  // says it does, as a bound in case the driver does not (an unmapped window
-  // or a user's setting can turn the wait off behind the renderer's back).
+  // says it does, as a bound in case the driver does not (a setting can turn
+  // the wait off behind the renderer's back).
   pacer.emplace(refreshRateOf(window), waitsForRefresh(renderer) ? 2 : 1);
   // The image's own layout (0x00BBGGRR in memory order of a 32-bit word), so
   // nothing is converted on the way.
