@@ -28,15 +28,19 @@ int main(int argc, char* argv[]) {
 
   Image image(imageWidth, imageHeight, backgroundColor);
   std::string error;
-  const std::unique_ptr<SdlWindow> window = SdlWindow::open(image, &error);
+  // The face is found once the display is known to be there, so that a run
+  // without one says that alone, and before the window is shown: on a cold
+  // font cache fontconfig can take seconds, and a window on screen meanwhile
+  // would stand grey, answering nothing, not even its close button.
+  std::unique_ptr<Font> font;
+  std::string warning;
+  const std::unique_ptr<SdlWindow> window =
+      SdlWindow::open(image, &error, [&] { font = Font::loadWindowFont(&warning); });
   if (!window) {
     std::cerr << "tilvera: cannot open a window: " << error << '\n';
     return 1;
   }
-
   // Without a face the trees are drawn all the same, only the banner is missing.
-  std::string warning;
-  const std::unique_ptr<Font> font = Font::loadWindowFont(&warning);
   if (!warning.empty()) std::cerr << "tilvera: " << warning << '\n';
 
   ImageSurface surface(image, font.get());

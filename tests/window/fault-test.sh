@@ -138,6 +138,40 @@ no_font_draws_without_banner() {
   expect_exit 0
 }
 
+# The font is found before the window is shown: while fontconfig builds a cold
+# cache, which can take seconds, a window already on screen would be a grey
+# one that answers nothing. Here finding the font waits until the test lets it.
+window_shown_only_once_the_font_is_found() {
+  start_x_server
+  TILVERA_FONT_WAITING_FILE="$work/font-waiting" TILVERA_FONT_GATE_FILE="$work/font-gate" \
+    LD_PRELOAD="${TILVERA_SLOW_FONT_CACHE:?the library that holds up finding the font}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    "$tilvera" >"$work/stdout" 2>"$work/stderr" &
+  program_pid=$!
+  for _ in $(seq 200); do
+    [[ -e $work/font-waiting ]] && break
+    running || fail "the program ended before it looked for a font"
+    sleep 0.1
+  done
+  [[ -e $work/font-waiting ]] || fail "the program never looked for a font"
+  [[ -z $(x xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null) ]] ||
+    fail "a window is on screen while the font is still being found"
+  touch "$work/font-gate"
+  local shown=''
+  for _ in $(seq 100); do
+    shown=$(x xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | head -n 1)
+    [[ -n $shown ]] && break
+    running || fail "the program ended once the font was found"
+    sleep 0.1
+  done
+  [[ -n $shown ]] || fail "no window appeared once the font was found"
+  window=$shown
+  x xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  expect_drawing
+  press q
+  expect_exit 0
+}
+
 # Started with standard error closed and no font: the warning has nowhere to
 # go, and must not go into the X connection, which would otherwise take the
 # descriptor's number; a corrupted connection hung the program for good.

@@ -390,6 +390,14 @@ screen_saver_told_who_asks() {
 screen_saver_allowed_by_the_user() {
   start_screen_saver
   export SDL_VIDEO_ALLOW_SCREENSAVER=1
+  # In sanitizer builds, thread-local storage is not searched for pointers
+  # here. GCC 12's leak checker guesses the size of a thread-local block of a
+  # library loaded at run time (the OpenGL driver) from a header that an old C
+  # library put in front of it, whenever the block happens to start 16 bytes
+  # into a page; it then reads garbage and crashes at exit ("Tracer caught
+  # signal 11") in place of a report. In this scenario the heap falls that way
+  # nearly every time. Searching less can only report more, never hide a leak.
+  LSAN_OPTIONS="$LSAN_OPTIONS:use_tls=0"
   start_program
   expect_drawing
   pause_now

@@ -230,7 +230,8 @@ void showWatched(SDL_Window* window) {
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* error,
+                                           const std::function<void()>& beforeShowing) {
   const auto fail = [error](std::string reason) {
     if (error != nullptr) *error = std::move(reason);
     return std::unique_ptr<SdlWindow>();
@@ -246,6 +247,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Image& image, std::string* erro
   const SDL_Point at = startPosition(image.width(), image.height());
   if (!native->createDrawingTarget(image, at, whyNot)) return fail(std::move(whyNot));
   prepareForShowing(native->window, at);
+  if (beforeShowing) beforeShowing();
   showWatched(native->window);
   endOnLostWindow(native->window);
   std::unique_ptr<SdlWindow> opened(new SdlWindow(image, std::move(native)));

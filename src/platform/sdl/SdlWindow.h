@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,11 @@ class SdlWindow final : public EventPump {
  public:
   // Opens the window at the image's size and shows the image. On failure
   // returns null and says why in `error`; a video driver that shows nothing
-  // to a person counts as no display.
-  static std::unique_ptr<SdlWindow> open(const Image& image, std::string* error);
+  // to a person counts as no display. `beforeShowing` runs once the display
+  // is known to be there and before anything is on screen: work that can
+  // take long is done there rather than behind a window that answers nothing.
+  static std::unique_ptr<SdlWindow> open(const Image& image, std::string* error,
+                                         const std::function<void()>& beforeShowing = {});
   ~SdlWindow() override;
 
   SdlWindow(const SdlWindow&) = delete;
