@@ -157,15 +157,7 @@ window_shown_only_once_the_font_is_found() {
   [[ -z $(x xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null) ]] ||
     fail "a window is on screen while the font is still being found"
   touch "$work/font-gate"
-  local shown=''
-  for _ in $(seq 100); do
-    shown=$(x xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | head -n 1)
-    [[ -n $shown ]] && break
-    running || fail "the program ended once the font was found"
-    sleep 0.1
-  done
-  [[ -n $shown ]] || fail "no window appeared once the font was found"
-  window=$shown
+  await_window || fail "the program ended once the font was found"
   x xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   expect_drawing
   press q

@@ -85,6 +85,12 @@ launch_program() {
   # user's Control+C would deliver it.
   env --default-signal=INT "$tilvera" >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
+  await_window
+}
+
+# Waits for the started program's window to be on screen and sets `window`;
+# false when the program ended first.
+await_window() {
   for _ in $(seq 100); do
     window=$(x xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | head -n 1)
     [[ -n $window ]] && return 0
