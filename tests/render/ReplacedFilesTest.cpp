@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -222,6 +223,38 @@ TEST(ProgramFaults, AReplacedFileKeepsItsOwnerWherePermitted) {
     EXPECT_NE(after.st_ino, before.st_ino) << c.label << ": overwritten in place";
     EXPECT_EQ(std::pair(after.st_uid, after.st_gid), (std::pair{nobody, nogroup})) << c.label;
     EXPECT_TRUE(readFile(file).starts_with("\x89PNG")) << c.label;
+  }
+}
+
+// Root replacing another user's set-id file gives the new file that owner and
+// the set-id bits back, but never holds a set-id file of its own, even for the
+// moment between making the temporary and giving it away.
+TEST(ProgramFaults, AReplacedSetIdFileKeepsItsBitsButIsNeverSetIdAsRoots) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  const gid_t nogroup = 65534;
+  for (const mode_t mode : {04755, 02755, 06711}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+    const ScratchDir dir, logs;
+    const std::string target = dir.write("tree.png", "old picture");
+    ASSERT_EQ(::chown(target.c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);  // after chown, which clears the set-id bits
+    const ProgramRun run = [&] {
+      const Preloaded logged(TILVERA_MODE_AT_CHOWN);
+      const ScopedVariable log("MODE_AT_CHOWN_LOG", logs.file("chown"));
+      return runProgram({"--seed", "3", "--png", target});
+    }();
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(std::pair(after.st_uid, after.st_gid), (std::pair{nobody, nogroup}));
+    EXPECT_EQ(after.st_mode & 07777, mode);
+    ASSERT_TRUE(std::filesystem::exists(logs.file("chown"))) << "the file was never given away";
+    const std::vector<std::string> states = linesOf(readFile(logs.file("chown")));
+    for (const std::string& state : states) {
+      unsigned owner = 0, bits = 0;
+      ASSERT_EQ(std::sscanf(state.c_str(), "%u %o", &owner, &bits), 2) << state;
+      EXPECT_FALSE(owner == 0 && (bits & 06000) != 0) << "root's file was set-id: " << state;
+    }
   }
 }
 

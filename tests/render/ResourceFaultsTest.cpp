@@ -150,6 +150,34 @@ TEST(ProgramFaults, AFileSizeLimitFailsTheWriteAndLeavesNothing) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
+// A disk may report a lost write only when asked to make the data last: that
+// fails the run, the file it would have replaced stays as it was, and no
+// temporary is left beside it.
+TEST(ProgramFaults, ASyncThatFailsFailsTheRunAndKeepsTheOldFile) {
+  struct Case {
+    const char* option;
+    bool replaces;
+  };
+  for (const Case c :
+       {Case{"--png", true}, Case{"--trace", true}, Case{"--png", false}, Case{"--trace", false}}) {
+    SCOPED_TRACE(std::string(c.option) + (c.replaces ? " over an old file" : " as a new file"));
+    const ScratchDir dir;
+    const std::string target = dir.file("out");
+    if (c.replaces) dir.write("out", "old content");
+    const ProgramRun run = [&] {
+      const Preloaded syncFails(TILVERA_SYNC_FAILS);
+      return runProgram({"--seed", "1", c.option, target});
+    }();
+    expectRefused(run, "cannot write " + target + ": Input/output error");
+    if (c.replaces) {
+      EXPECT_EQ(readFile(target), "old content");
+      EXPECT_EQ(dir.entries(), std::set<std::string>{"out"});
+    } else {
+      EXPECT_TRUE(dir.entries().empty());
+    }
+  }
+}
+
 // Without a single face the picture is drawn all the same, and the one warning
 // names this program, not the window program.
 TEST(ProgramFaults, NoFontWarnsOnceUnderItsOwnNameAndStillDraws) {

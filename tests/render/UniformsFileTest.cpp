@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RenderProgram.h"
+#include "render/ListedRandom.h"
 #include "render/RenderError.h"
 #include "render/UniformsFile.h"
 
@@ -137,6 +141,54 @@ TEST(UniformsFile, RefusesFilesThatCannotBeUniformsBeforeReadingThem) {
           << "got: " << error.what() << "\nwanted: " << c.message;
     }
   }
+}
+
+// A pipe has no size to look at beforehand: it is refused as soon as more
+// than the limit has come through it, however little more.
+TEST(UniformsFile, AStreamJustOverTheLimitIsRefused) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the reader stops before the writer
+  std::thread writer([writeEnd = ends[1]] {
+    const std::string lines(1 << 16, '\n');
+    std::size_t left = uniformsFileMaxBytes + 1;
+    while (left > 0) {
+      const ssize_t put = ::write(writeEnd, lines.data(), std::min(left, lines.size()));
+      if (put <= 0) break;
+      left -= static_cast<std::size_t>(put);
+    }
+    ::close(writeEnd);
+  });
+  const std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
+  std::string fault;
+  try {
+    readUniformsFile(path);
+  } catch (const RenderError& error) {
+    fault = error.what();
+  }
+  ::close(ends[0]);
+  writer.join();
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(fault, path + ": larger than 32 MiB; not a uniforms file?");
+}
+
+// The numbers are handed out in their order, and asking for one more than
+// there are is refused, every time it is asked.
+TEST(ListedRandom, HandsOutTheNumbersInOrderThenRefusesEachFurtherDraw) {
+  ListedRandom numbers({0.25f, 0.5f}, "u.txt");
+  numbers.seed(7);  // a listed run ignores seeding
+  EXPECT_EQ(numbers.uniform(), 0.25f);
+  EXPECT_EQ(numbers.uniform(), 0.5f);
+  for (int extra = 0; extra < 2; ++extra) {
+    try {
+      numbers.uniform();
+      ADD_FAILURE() << "draw " << 3 + extra << " of two numbers was given";
+    } catch (const RenderError& error) {
+      EXPECT_STREQ(error.what(), "u.txt: ran out of numbers after the 2 it holds");
+    }
+  }
+  ListedRandom none({}, "empty.txt");
+  EXPECT_THROW(none.uniform(), RenderError);
 }
 
 TEST(UniformsFile, ReadsAFileAsItsContentsWouldParse) {
