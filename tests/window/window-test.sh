@@ -593,6 +593,12 @@ sigterm_ends() { ends_by TERM drawing; }
 sigterm_while_paused_ends() { ends_by TERM paused; }
 sigint_while_drawing_ends() { ends_by INT drawing; }
 sigint_while_paused_ends() { ends_by INT paused; }
+# Where SDL is told not to turn the last window's close into a quit event, the
+# close button still ends the program.
+close_request_ends_without_a_quit_event() {
+  export SDL_QUIT_ON_LAST_WINDOW_CLOSE=0
+  ends_by close drawing
+}
 
 # A screen of 256 colours, which no renderer of SDL's draws on: refused in one
 # line that names the screen as the cause.
@@ -633,19 +639,25 @@ compositor_left_on() {
 
 # On a screen smaller than the window, its top left (and with it the title bar
 # a window manager puts there) stays on the screen, within reach.
-small_screen_keeps_top_left_on_screen() {
-  xvfb_options=(-screen 0 320x240x24)  # overrides the usual screen
+keeps_on_a_small_screen() {  # keeps_on_a_small_screen WIDTHxHEIGHT
+  xvfb_options=(-screen 0 "${1}x24")  # overrides the usual screen
   start_program
   local x y
   x=$(x xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $NF }')
   y=$(x xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $NF }')
   [[ -n $x && -n $y ]] || fail "no position for the window"
-  ((x >= 0 && y >= 0)) || fail "the window starts at $x,$y, off the 320x240 screen"
+  ((x >= 0 && y >= 0)) || fail "the window starts at $x,$y, off the $1 screen"
   # That place is the program's to keep: a window manager must not move it.
   x xprop -id "$window" WM_NORMAL_HINTS | grep -q 'user specified location' ||
     fail "the start at the top left is not marked as one to keep"
-  expect_running  # the window cannot be read back: most of it lies off the screen
+  expect_running  # the window cannot be read back: part of it lies off the screen
 }
+
+# Too small along both axes, along the height alone (a wide, short panel) and
+# along the width alone: each axis is told apart from the other.
+small_screen_keeps_top_left_on_screen() { keeps_on_a_small_screen 320x240; }
+short_screen_keeps_top_on_screen() { keeps_on_a_small_screen 1024x400; }
+narrow_screen_keeps_left_on_screen() { keeps_on_a_small_screen 400x768; }
 
 # A larger window shows the same picture one to one at its top left and
 # background beyond it.
