@@ -97,6 +97,26 @@ paced_when_the_wait_is_not_kept() {
     fail "$shown pictures in $(((ended - started) / 1000000)) ms: more than two a refresh at 60 Hz"
 }
 
+# A display that refreshes 20 times a second (the preloaded library says so;
+# Xvfb itself reports no rate) gets at most one picture a refresh of its own,
+# not of the 60 Hz assumed when the rate is unknown: some 40 pictures in 2 s,
+# where 60 Hz would allow 120. Counted as above.
+paced_to_a_slow_display() {
+  xvfb_options=(-extension GLX)
+  count_trees "${TILVERA_SLOW_REFRESH:?the library that makes the display refresh slowly}"
+  start_program
+  local shown started ended
+  started=$(date +%s%N)
+  shown=$(presents_made)
+  sleep 2
+  shown=$(($(presents_made) - shown))
+  ended=$(date +%s%N)
+  ((shown > 0)) || fail "no picture was shown in 2 s"
+  local refreshes=$(((ended - started) * 20 / 1000000000 + 1))
+  ((shown <= refreshes + 2)) ||
+    fail "$shown pictures in $(((ended - started) / 1000000)) ms: more than one a refresh at 20 Hz"
+}
+
 # Another client destroys the window, as `xdotool windowclose` does: the next
 # request on it fails, and Xlib's own report would be a page of protocol detail.
 destroy_window() { x xdotool windowclose "$window" || fail "cannot destroy the window"; }
