@@ -69,6 +69,11 @@ TEST(CommandLine, HelpAndVersionWinOverEverythingBeforeThem) {
   EXPECT_EQ(parse({"--trees", "2", "--help"}).action, ParsedCommandLine::Action::help);
   EXPECT_EQ(parse({"-h"}).action, ParsedCommandLine::Action::help);
   EXPECT_EQ(parse({"--png", "a", "--version"}).action, ParsedCommandLine::Action::version);
+  // Options that cannot go together are a fault of a run, not of a request for help.
+  EXPECT_EQ(parse({"--seed", "1", "--uniforms", "u", "--help"}).action,
+            ParsedCommandLine::Action::help);
+  EXPECT_EQ(parse({"--seed", "1", "--uniforms", "u", "--version"}).action,
+            ParsedCommandLine::Action::version);
 }
 
 TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingTheFault) {
@@ -92,6 +97,8 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingTheFault) {
       {{"--trees", "2x"}, "positive integer"},
       {{"--trees", ""}, "positive integer"},
       {{"--seed", "1", "--uniforms", "u"}, "--seed and --uniforms exclude each other"},
+      // The first fault is the one named, even where the options also clash.
+      {{"--seed", "1", "--uniforms", "u", "--trees", "0"}, "--trees needs a positive integer"},
       {{"--trees", "1", "--trees", "2"}, "--trees given twice"},
       {{"--version=1"}, "--version takes no value"},
       {{"--help="}, "--help takes no value"},

@@ -176,6 +176,37 @@ TEST(ProgramFaults, AnOutputThroughALinkGoesWhereTheLinkLeads) {
   }
 }
 
+// Named without a folder, as a user at a shell names them, a link's relative
+// target counts from the working folder itself: "out.png -> tree.png" writes
+// tree.png beside it, never a ".tree.png" made by gluing the target to ".".
+TEST(ProgramFaults, ALinkNamedWithoutAFolderLeadsFromTheWorkingFolder) {
+  struct Case {
+    std::string pointsTo;  // the target of both out.png and out.trace, before the suffix
+    std::string written;   // where the outputs end up
+  };
+  const std::vector<Case> cases = {{"tree", "tree"}, {"d1/tree", "d1/tree"}};
+  for (const Case& c : cases) {
+    const ScratchDir dir, streams;
+    ::mkdir(dir.file("d1").c_str(), 0755);
+    ASSERT_EQ(::symlink((c.pointsTo + ".png").c_str(), dir.file("out.png").c_str()), 0);
+    ASSERT_EQ(::symlink((c.pointsTo + ".trace").c_str(), dir.file("out.trace").c_str()), 0);
+    const std::string inside = dir.file("");
+    const ProgramRun run = endedRun(
+        waitForProgram(startPreparedProgram(
+            {"--seed", "3", "--png", "out.png", "--trace", "out.trace"}, streams.file("out"),
+            streams.file("err"), [&] { return ::chdir(inside.c_str()) == 0; })),
+        streams.file("out"), streams.file("err"));
+    EXPECT_EQ(run.status, 0) << c.pointsTo << ": " << run.err;
+    EXPECT_TRUE(readFile(dir.file(c.written + ".png")).starts_with("\x89PNG\r\n\x1a\n"))
+        << c.pointsTo;
+    EXPECT_TRUE(readFile(dir.file(c.written + ".trace")).starts_with("clear\ntree 1\n"))
+        << c.pointsTo;
+    std::set<std::string> expected{"out.png", "out.trace", "d1"};
+    if (!c.written.starts_with("d1/")) expected.insert({c.written + ".png", c.written + ".trace"});
+    EXPECT_EQ(dir.entries(), expected) << c.pointsTo;
+  }
+}
+
 // The temporary name adds a dot and a suffix to the output's name; any name
 // the file system takes must still work, up to the longest.
 TEST(ProgramFaults, OutputNamesUpToTheLongestAllowedAreWritten) {

@@ -150,6 +150,47 @@ TEST(ProgramFaults, AFileSizeLimitFailsTheWriteAndLeavesNothing) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
+// Started with hardly a descriptor to spare (a starved parent, a tight
+// ulimit -n in a service), a run either writes both outputs or fails naming
+// the one it could not write, and in either case leaves no temporary behind.
+// The limits sweep past the point where the program has enough, wherever that
+// lies on a given system.
+TEST(ProgramFaults, FewDescriptorsToSpareWriteEverythingOrLeaveNothing) {
+  bool someFailed = false, someWrote = false;
+  for (rlim_t limit = 4; limit <= 16; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    const ScratchDir dir, streams;
+    const std::string png = dir.file("tree.png"), trace = dir.file("tree.trace");
+    const pid_t pid = startPreparedProgram({"--seed", "1", "--png", png, "--trace", trace},
+                                           streams.file("out"), streams.file("err"), [limit] {
+                                             // Only the standard streams go with it, so that the
+                                             // limit is what the program itself has to spare,
+                                             // whatever this process holds open.
+                                             ::close_range(3, ~0U, 0);
+                                             struct rlimit files {};
+                                             ::getrlimit(RLIMIT_NOFILE, &files);
+                                             files.rlim_cur = limit;
+                                             return ::setrlimit(RLIMIT_NOFILE, &files) == 0;
+                                           });
+    const ProgramRun run = endedRun(waitForProgram(pid), "", streams.file("err"));
+    if (run.status == 0) {
+      someWrote = true;
+      EXPECT_EQ(dir.entries(), (std::set<std::string>{"tree.png", "tree.trace"}));
+      EXPECT_TRUE(readFile(png).starts_with("\x89PNG\r\n\x1a\n"));
+    } else {
+      someFailed = true;
+      EXPECT_EQ(run.status, 2) << run.err;
+      EXPECT_TRUE(run.err.find("cannot write " + png + ": ") != std::string::npos ||
+                  run.err.find("cannot write " + trace + ": ") != std::string::npos)
+          << run.err;
+      EXPECT_TRUE(dir.entries().empty());
+    }
+  }
+  // Both ends of the sweep were reached, or it tested nothing of the kind.
+  EXPECT_TRUE(someFailed);
+  EXPECT_TRUE(someWrote);
+}
+
 // A disk may report a lost write only when asked to make the data last: that
 // fails the run, the file it would have replaced stays as it was, and no
 // temporary is left beside it.

@@ -452,29 +452,34 @@ TEST_F(StandardOutput, AnotherProcesssDescriptorOnTheFileItReadsIsOpenedThroughI
 
 // Descriptors past those noted at the start (a shell's `exec 1027>file`) are
 // taken as open, each by its own number, and written through.
+// 1024 is the first number beyond those the program notes as open at its
+// start; 1027 lies well beyond them.
 TEST_F(StandardOutput, AHighDescriptorItWasGivenIsWrittenThrough) {
   struct rlimit files {};
   ::getrlimit(RLIMIT_NOFILE, &files);
   if (files.rlim_cur <= 1027) GTEST_SKIP() << "no descriptor 1027 under this limit";
   ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
-  const std::string log = dir_.write("log", "earlier line\n");
-  const int out = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out, 1027);
-  // Closed: no low number with which 1027 might be confused may answer for it.
-  posix_spawn_file_actions_addclose(&actions, 3);
-  posix_spawn_file_actions_addopen(&actions, 1, streams_.file("out").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, streams_.file("err").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const ProgramRun run =
-      endedRun(waitForProgram(spawnProgram({"--seed", "1", "--trace", "/dev/fd/1027"}, actions)),
-               "", streams_.file("err"));
-  ::close(out);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(readFile(log) == "earlier line\n" + readFile(dir_.file("tree.trace")))
-      << readFile(log).substr(0, 60);
+  for (const int high : {1024, 1027}) {
+    const std::string log = dir_.write("log", "earlier line\n");
+    const int out = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, high);
+    // Closed: no low number with which the high one might be confused may answer for it.
+    posix_spawn_file_actions_addclose(&actions, 3);
+    posix_spawn_file_actions_addopen(&actions, 1, streams_.file("out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, streams_.file("err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string named = "/dev/fd/" + std::to_string(high);
+    const ProgramRun run =
+        endedRun(waitForProgram(spawnProgram({"--seed", "1", "--trace", named}, actions)), "",
+                 streams_.file("err"));
+    ::close(out);
+    EXPECT_EQ(run.status, 0) << named << ": " << run.err;
+    EXPECT_TRUE(readFile(log) == "earlier line\n" + readFile(dir_.file("tree.trace")))
+        << named << ": " << readFile(log).substr(0, 60);
+  }
 }
 
 }  // namespace
