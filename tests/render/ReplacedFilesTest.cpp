@@ -95,9 +95,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& words) {
 // it even when the tests run as root (who may write anything). That user may
 // not reach the build tree (a checkout under /root), so it runs a copy of the
 // program from a directory open to all. TMPDIR is `tmpdir` when given, empty
-// included, or else a directory it may write, whatever the caller's is.
+// included, or else a directory it may write, whatever the caller's is. The
+// user belongs to `groups` besides its own.
 ProgramRun runProgramAsUser(const std::vector<std::string>& arguments,
-                            const std::optional<std::string>& tmpdir = std::nullopt) {
+                            const std::optional<std::string>& tmpdir = std::nullopt,
+                            const std::vector<gid_t>& groups = {}) {
   if (::geteuid() != 0) return runProgram(arguments);
   const ScratchDir streams, bin, temporaries;
   std::filesystem::permissions(temporaries.file(""),
@@ -112,8 +114,9 @@ ProgramRun runProgramAsUser(const std::vector<std::string>& arguments,
   std::vector<std::string> variables =
       environmentForUser(bin, tmpdir.value_or(temporaries.file("")));
   const std::vector<char*> envp = pointersTo(variables);
-  const pid_t pid = startPreparedProgram(std::move(words), envp.data(), outPath, errPath, [] {
-    return ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+  const pid_t pid = startPreparedProgram(std::move(words), envp.data(), outPath, errPath, [&] {
+    return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(nobody) == 0 &&
+           ::setuid(nobody) == 0;
   });
   return endedRun(waitForProgram(pid), outPath, errPath);
 }
@@ -125,13 +128,24 @@ TEST(ProgramFaults, AReadOnlyTargetIsRefusedAndLeftAsItWas) {
   const ScratchDir dir;
   std::filesystem::permissions(dir.file(""), std::filesystem::perms::all);
   for (const char* option : {"--png", "--trace"}) {
-    const std::string target = dir.write("kept", "old content");
-    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
-    const ProgramRun run = runProgramAsUser({"--seed", "3", option, target});
-    expectRefused(run, "cannot write " + target + ": Permission denied");
-    EXPECT_TRUE(readFile(target) == "old content") << option;
-    EXPECT_EQ(dir.entries(), std::set<std::string>{"kept"}) << option;
-    ::unlink(target.c_str());
+    // Named directly, and through a link: the refusal names what the user typed.
+    for (const bool throughALink : {false, true}) {
+      SCOPED_TRACE(std::string(option) + (throughALink ? " through a link" : ""));
+      const std::string target = dir.write("kept", "old content");
+      ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+      const std::string named = throughALink ? dir.file("link") : target;
+      if (throughALink) {
+        ASSERT_EQ(::symlink("kept", named.c_str()), 0);
+      }
+      const ProgramRun run = runProgramAsUser({"--seed", "3", option, named});
+      expectRefused(run, "cannot write " + named + ": Permission denied");
+      EXPECT_TRUE(readFile(target) == "old content");
+      const std::set<std::string> left =
+          throughALink ? std::set<std::string>{"kept", "link"} : std::set<std::string>{"kept"};
+      EXPECT_EQ(dir.entries(), left);
+      ::unlink(target.c_str());
+      ::unlink(dir.file("link").c_str());
+    }
   }
 }
 
@@ -193,6 +207,16 @@ TEST(ProgramFaults, AReplacedFileKeepsItsOwnerWherePermitted) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(owner(), (std::pair{nobody, nogroup})) << "an ordinary user replaced root's file";
   EXPECT_TRUE(readFile(target).starts_with("\x89PNG"));
+
+  // A file a team shares through its group stays the team's when one of them
+  // replaces it: the user may give it to a group they belong to.
+  const gid_t team = 4242;
+  ASSERT_EQ(::chown(target.c_str(), 0, team), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+  const ProgramRun member =
+      runProgramAsUser({"--seed", "3", "--png", target}, std::nullopt, {team});
+  EXPECT_EQ(member.status, 0) << member.err;
+  EXPECT_EQ(owner(), (std::pair{nobody, team})) << "a member replaced the team's file";
 
   // In a sticky folder (as /tmp) root may replace another user's file, and so
   // may the folder's owner whoever owns the file, and the file's owner whoever
