@@ -156,6 +156,12 @@ TEST(ProgramFaults, AFileSizeLimitFailsTheWriteAndLeavesNothing) {
 // The limits sweep past the point where the program has enough, wherever that
 // lies on a given system.
 TEST(ProgramFaults, FewDescriptorsToSpareWriteEverythingOrLeaveNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own runtime needs descriptors too: it looks at a virtual
+  // call's table through a pipe, and with no descriptor left for the pipe it
+  // takes a sound table for a bad one and stops the run midway.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   bool someFailed = false, someWrote = false;
   for (rlim_t limit = 4; limit <= 16; ++limit) {
     SCOPED_TRACE("ulimit -n " + std::to_string(limit));
