@@ -540,6 +540,33 @@ TEST(ProgramFaults, ARenameRefusedAtTheEndIsWrittenInPlaceOrReported) {
   }
 }
 
+// A pipe put in the target's place while the run wrote elsewhere is not
+// opened for the overwrite in place: with nobody reading it, that would block
+// the run for good. The run fails naming the target, and leaves the pipe.
+TEST(ProgramFaults, APipePutInTheTargetsPlaceIsNotWaitedOn) {
+  const ScratchDir dir, streams;
+  const std::string png = dir.write("tree.png", "old picture");
+  const pid_t pid = [&] {
+    const Preloaded refused(TILVERA_RENAME_REFUSED);
+    const ScopedVariable folder("RENAME_REFUSED_IN", dir.file(""));
+    const ScopedVariable error("RENAME_REFUSED_ERRNO", std::to_string(EBUSY));
+    const ScopedVariable pipe("RENAME_REFUSED_LEAVES_A_PIPE", "1");
+    return startProgram({"--seed", "5", "--png", png}, streams.file("out"), streams.file("err"));
+  }();
+  // A run blocked on the pipe holds its signals; only SIGKILL ends it. The
+  // bound is far beyond a run's few hundred milliseconds.
+  for (int waited = 0; waited < 6000 && stillRunning(pid); ++waited) ::usleep(10'000);
+  const bool hung = stillRunning(pid);
+  if (hung) ::kill(pid, SIGKILL);
+  const ProgramRun run = endedRun(waitForProgram(pid), "", streams.file("err"));
+  ASSERT_FALSE(hung) << "the run waited on the pipe for a reader";
+  expectRefused(run, "cannot write " + png + ": No such device or address");
+  struct stat status {};
+  ASSERT_EQ(::lstat(png.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"tree.png"});
+}
+
 // Takes the given capabilities from this process and what it runs, as a
 // container may start the program: neither the bounding set nor the
 // inheritable one keeps them.
