@@ -77,14 +77,9 @@ paced_without_opengl() {
     fail "$shown pictures in $(((ended - started) / 1000000)) ms: more than one a refresh at 60 Hz"
 }
 
-# A driver can grant the wait for the refresh and not keep it (a user's setting
-# that turns it off, say). Here SDL's software renderer is made to claim the
-# wait: unpaced, it would show thousands of pictures a second at a whole core.
-# It is held to two a refresh, counted as above.
-paced_when_the_wait_is_not_kept() {
-  xvfb_options=(-extension GLX)
-  count_trees "${TILVERA_CLAIMS_TO_WAIT:?the library that makes the renderer claim the wait}"
-  start_program
+# Counts the pictures the program shows over 2 s, and fails unless some were
+# shown and at most PER_REFRESH a refresh at RATE Hz, counted as above.
+expect_pictures_paced() {  # expect_pictures_paced PER_REFRESH RATE
   local shown started ended
   started=$(date +%s%N)
   shown=$(presents_made)
@@ -92,29 +87,31 @@ paced_when_the_wait_is_not_kept() {
   shown=$(($(presents_made) - shown))
   ended=$(date +%s%N)
   ((shown > 0)) || fail "no picture was shown in 2 s"
-  local refreshes=$(((ended - started) * 60 / 1000000000 + 1))
-  ((shown <= 2 * refreshes + 2)) ||
-    fail "$shown pictures in $(((ended - started) / 1000000)) ms: more than two a refresh at 60 Hz"
+  local refreshes=$(((ended - started) * $2 / 1000000000 + 1))
+  ((shown <= $1 * refreshes + 2)) ||
+    fail "$shown pictures in $(((ended - started) / 1000000)) ms: more than $1 a refresh at $2 Hz"
+}
+
+# A driver can grant the wait for the refresh and not keep it (a user's setting
+# that turns it off, say). Here SDL's software renderer is made to claim the
+# wait: unpaced, it would show thousands of pictures a second at a whole core.
+# It is held to two a refresh.
+paced_when_the_wait_is_not_kept() {
+  xvfb_options=(-extension GLX)
+  count_trees "${TILVERA_CLAIMS_TO_WAIT:?the library that makes the renderer claim the wait}"
+  start_program
+  expect_pictures_paced 2 60
 }
 
 # A display that refreshes 20 times a second (the preloaded library says so;
 # Xvfb itself reports no rate) gets at most one picture a refresh of its own,
 # not of the 60 Hz assumed when the rate is unknown: some 40 pictures in 2 s,
-# where 60 Hz would allow 120. Counted as above.
+# where 60 Hz would allow 120.
 paced_to_a_slow_display() {
   xvfb_options=(-extension GLX)
   count_trees "${TILVERA_SLOW_REFRESH:?the library that makes the display refresh slowly}"
   start_program
-  local shown started ended
-  started=$(date +%s%N)
-  shown=$(presents_made)
-  sleep 2
-  shown=$(($(presents_made) - shown))
-  ended=$(date +%s%N)
-  ((shown > 0)) || fail "no picture was shown in 2 s"
-  local refreshes=$(((ended - started) * 20 / 1000000000 + 1))
-  ((shown <= refreshes + 2)) ||
-    fail "$shown pictures in $(((ended - started) / 1000000)) ms: more than one a refresh at 20 Hz"
+  expect_pictures_paced 1 20
 }
 
 # Another client destroys the window, as `xdotool windowclose` does: the next
