@@ -167,17 +167,17 @@ TEST(ProgramFaults, FewDescriptorsToSpareWriteEverythingOrLeaveNothing) {
     SCOPED_TRACE("ulimit -n " + std::to_string(limit));
     const ScratchDir dir, streams;
     const std::string png = dir.file("tree.png"), trace = dir.file("tree.trace");
+    // Only the standard streams go with it, so that the limit is what the
+    // program itself has to spare, whatever this process holds open.
+    const auto starved = [limit] {
+      ::close_range(3, ~0U, 0);
+      struct rlimit files {};
+      ::getrlimit(RLIMIT_NOFILE, &files);
+      files.rlim_cur = limit;
+      return ::setrlimit(RLIMIT_NOFILE, &files) == 0;
+    };
     const pid_t pid = startPreparedProgram({"--seed", "1", "--png", png, "--trace", trace},
-                                           streams.file("out"), streams.file("err"), [limit] {
-                                             // Only the standard streams go with it, so that the
-                                             // limit is what the program itself has to spare,
-                                             // whatever this process holds open.
-                                             ::close_range(3, ~0U, 0);
-                                             struct rlimit files {};
-                                             ::getrlimit(RLIMIT_NOFILE, &files);
-                                             files.rlim_cur = limit;
-                                             return ::setrlimit(RLIMIT_NOFILE, &files) == 0;
-                                           });
+                                           streams.file("out"), streams.file("err"), starved);
     const ProgramRun run = endedRun(waitForProgram(pid), "", streams.file("err"));
     if (run.status == 0) {
       someWrote = true;
