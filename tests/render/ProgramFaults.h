@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <optional>
@@ -39,10 +40,13 @@ inline bool stillRunning(pid_t pid) {
 }
 
 // Waits till the run has made `count` temporary files in `dir`, or has ended
-// without them. No time limit: a run that hangs is for the test's own timeout
-// to end.
+// without them; a run that has done neither is killed as a hung one.
 inline void awaitTemporariesOrEnd(const ScratchDir& dir, pid_t pid, std::size_t count) {
-  while (dir.entries().size() < count && stillRunning(pid)) ::usleep(10'000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(hungAfterSeconds);
+  while (dir.entries().size() < count && stillRunning(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) killHung(pid, "made no temporaries");
+    ::usleep(10'000);
+  }
 }
 
 // A library preloaded into the programs a test starts. A sanitizer build wants

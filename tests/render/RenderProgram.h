@@ -1,10 +1,16 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,8 +110,50 @@ pid_t startPreparedProgram(const std::vector<std::string>& arguments, const std:
   return startPreparedProgram(std::move(words), environ, outPath, errPath, prepare);
 }
 
+// True once the started program has ended (it is still to be waited for),
+// false if `seconds` passed first. Waits on a descriptor of the process, so a
+// run that ends is seen at once; where the kernel has none, it looks every
+// millisecond.
+inline bool endsWithin(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const auto millisecondsLeft = [&deadline] {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+  };
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (process >= 0) {
+    pollfd ended{process, POLLIN, 0};
+    int ready = 0;
+    do ready = ::poll(&ended, 1, millisecondsLeft());
+    while (ready < 0 && errno == EINTR);
+    ::close(process);
+    return ready > 0;
+  }
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid)
+      return true;
+    if (millisecondsLeft() == 0) return false;
+    ::usleep(1000);
+  }
+}
+
+// Far past any run's time, even a sanitized one on a loaded machine. A run
+// still going then has hung: it is killed, so that it neither outlives the
+// test nor holds it till the test's own timeout, and the test fails saying so.
+inline constexpr int hungAfterSeconds = 120;
+
+[[noreturn]] inline void killHung(pid_t pid, const std::string& notDone) {
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  throw std::runtime_error("the program " + notDone + " in " + std::to_string(hungAfterSeconds) +
+                           " s, and was killed");
+}
+
 // The raw wait status of a started program.
 inline int waitForProgram(pid_t pid) {
+  if (!endsWithin(pid, hungAfterSeconds)) killHung(pid, "had not ended");
   int waitStatus = 0;
   if (::waitpid(pid, &waitStatus, 0) != pid) throw std::runtime_error("waitpid failed");
   return waitStatus;

@@ -555,8 +555,7 @@ TEST(ProgramFaults, APipePutInTheTargetsPlaceIsNotWaitedOn) {
   }();
   // A run blocked on the pipe holds its signals; only SIGKILL ends it. The
   // bound is far beyond a run's few hundred milliseconds.
-  for (int waited = 0; waited < 6000 && stillRunning(pid); ++waited) ::usleep(10'000);
-  const bool hung = stillRunning(pid);
+  const bool hung = !endsWithin(pid, 60);
   if (hung) ::kill(pid, SIGKILL);
   const ProgramRun run = endedRun(waitForProgram(pid), "", streams.file("err"));
   ASSERT_FALSE(hung) << "the run waited on the pipe for a reader";
