@@ -59,6 +59,7 @@ start_on_compositor() {  # start_on_compositor PROGRAM
 # window is up and it draws. Losing the compositor any earlier, while SDL
 # still waits for the window's first configure, is compositor_lost_while_showing.
 start_drawing_on_compositor() {
+  # shellcheck disable=SC2119  # count_trees' argument is an extra library, not this script's
   count_trees
   start_on_compositor "$tilvera"
   expect_trees_after 0 30 "on the compositor"
