@@ -50,13 +50,23 @@ TEST(ProgramOptions, VersionIsTheProjectVersion) {
   EXPECT_EQ(outcome.err, "");
 }
 
+// Takes every write into its buffer and fails only when flushed, as a
+// buffered stream to a full disk does: the text is not out until it is flushed.
+class FailsWhenFlushed : public std::stringbuf {
+ protected:
+  int sync() override { return -1; }
+};
+
 TEST(ProgramOptions, HelpOrVersionThatCannotBeWrittenIsAFailure) {
   for (const char* request : {"--help", "--version"}) {
-    std::ostream broken(nullptr);  // every write fails, as on a full disk
-    std::ostringstream err;
-    const char* arguments[] = {"tilvera", request};
-    EXPECT_EQ(handleProgramArguments(2, arguments, broken, err), 2) << request;
-    EXPECT_EQ(err.str(), "") << request;
+    FailsWhenFlushed laterFailing;
+    std::ostream failingAtOnce(nullptr), failingAtTheFlush(&laterFailing);
+    for (std::ostream* broken : {&failingAtOnce, &failingAtTheFlush}) {
+      std::ostringstream err;
+      const char* arguments[] = {"tilvera", request};
+      EXPECT_EQ(handleProgramArguments(2, arguments, *broken, err), 2) << request;
+      EXPECT_EQ(err.str(), "") << request;
+    }
   }
 }
 
