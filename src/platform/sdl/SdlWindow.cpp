@@ -307,7 +307,10 @@ void SdlWindow::waitForEvents() {
     take(event, native_->window, lastKey, closeRequested_);
   } else if (waylandConnectionBroken(native_->window)) {
     // SDL ends the wait with an error, and no event, when the compositor's
-    // connection breaks; waiting again would return at once, for ever.
+    // connection breaks; waiting again would return at once, for ever. Under
+    // X11 a failed wait on the server does not come back here: SDL goes on
+    // waiting by polling, and a lost server ends the program through the
+    // display-loss handler.
     endForLostDisplay();
   }
   takePendingEventsAndPresent();
