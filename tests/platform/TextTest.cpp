@@ -111,6 +111,21 @@ TEST_F(WindowText, TheWindowFontIsTheWantedFaceAtTwelvePoints) {
   EXPECT_LT(font->advancePixels("ii"), font->advancePixels("WW"));
 }
 
+// Fontconfig finds a family whatever capitals it is written in, and the check
+// that the face it hands over is of the wanted family must agree with it:
+// were the check to mind the case, a family installed in other capitals than
+// the program asks for would be passed over for the serif fallback.
+TEST(FontFamily, IsFoundWhateverItsCapitals) {
+  const std::optional<FontFace> wanted = findFontFace("Arapey", true);
+  ASSERT_TRUE(wanted.has_value()) << "the project installs Arapey";
+  for (const char* family : {"arapey", "ARAPEY", "aRAPEy"}) {
+    const std::optional<FontFace> face = findFontFace(family, true);
+    ASSERT_TRUE(face.has_value()) << family << " is not found as Arapey";
+    EXPECT_EQ(face->file, wanted->file) << family;
+    EXPECT_EQ(face->index, wanted->index) << family;
+  }
+}
+
 TEST_F(WindowText, ALinePaintsOnlyStrokesInTheTextColourInsideItsBox) {
   surface.printLine("TILVERA. Trees, one after another");
   const int left = pixelIndex(pixelX(0)), top = pixelIndex(pixelY(0));
