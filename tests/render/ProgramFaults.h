@@ -33,12 +33,6 @@ inline void expectRefused(const ProgramRun& run, const std::string& message) {
       << "stderr: " << run.err << "\nwanted: " << message;
 }
 
-// Whether a started program is still running; it is left to be waited for.
-inline bool stillRunning(pid_t pid) {
-  siginfo_t info{};
-  return ::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != pid;
-}
-
 // Waits till the run has made `count` temporary files in `dir`, or has ended
 // without them; a run that has done neither is killed as a hung one.
 inline void awaitTemporariesOrEnd(const ScratchDir& dir, pid_t pid, std::size_t count) {

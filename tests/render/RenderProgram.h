@@ -110,6 +110,12 @@ pid_t startPreparedProgram(const std::vector<std::string>& arguments, const std:
   return startPreparedProgram(std::move(words), environ, outPath, errPath, prepare);
 }
 
+// Whether a started program is still running; it is left to be waited for.
+inline bool stillRunning(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != pid;
+}
+
 // True once the started program has ended (it is still to be waited for),
 // false if `seconds` passed first. Waits on a descriptor of the process, so a
 // run that ends is seen at once; where the kernel has none, it looks every
@@ -131,9 +137,7 @@ inline bool endsWithin(pid_t pid, int seconds) {
     return ready > 0;
   }
   for (;;) {
-    siginfo_t info{};
-    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid)
-      return true;
+    if (!stillRunning(pid)) return true;
     if (millisecondsLeft() == 0) return false;
     ::usleep(1000);
   }
