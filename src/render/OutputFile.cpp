@@ -230,6 +230,11 @@ void OutputFile::copyIntoTarget(int content) {
     throw RenderError(systemFailure("cannot write", target_, errno));
 }
 
+bool OutputFile::isTerminal() const {
+  const int fd = stream_ ? ::fileno(stream_) : fd_;
+  return direct_ && fd >= 0 && ::isatty(fd) == 1;
+}
+
 std::FILE* OutputFile::stream() {
   if (!stream_) {
     stream_ = ::fdopen(fd_, "w");

@@ -47,6 +47,8 @@ class OutputFile {
   // Written straight through to its target (a descriptor, a pipe, a device):
   // what it flushes has gone out, and nothing can take it back.
   bool writesThrough() const { return direct_; }
+  // Written straight to a terminal, which shows what it is sent as it comes.
+  bool isTerminal() const;
   // A buffered stream on the temporary file (or the direct target), for the content.
   std::FILE* stream();
   // Flushes, syncs and closes the content; throws RenderError on any failure.

@@ -64,7 +64,14 @@ void runRender(const RenderOptions& options, std::FILE* diagnostics) {
                    uniformsSourceName(options.uniformsPath));
   refuseSharedFiles(options);
   std::optional<OutputFile> png, trace;
-  if (!options.pngPath.empty()) png.emplace(options.pngPath);
+  if (!options.pngPath.empty()) {
+    png.emplace(options.pngPath);
+    // A picture's bytes would garble the terminal that showed them, and some of
+    // them could switch it into another mode: asked for by a slip, never on purpose.
+    if (png->isTerminal())
+      throw RenderError("cannot write " + png->target() +
+                        ": a picture is not written to a terminal");
+  }
   if (!options.tracePath.empty()) trace.emplace(options.tracePath);
 
   HeadlessPlatform platform(options, listed ? &*listed : nullptr, trace ? &*trace : nullptr,

@@ -51,7 +51,8 @@ pipe or a device is written directly, as the trees are drawn. A file that may
 be written but not replaced (in a directory that takes no new file, say) is
 overwritten in place at the end, once its content is whole (waiting in TMPDIR
 or beside it); only that last copy can be cut short, by a crash or a failing
-disk. A file that is itself named - is given as ./-.
+disk. A file that is itself named - is given as ./-. A picture is not
+written to a terminal.
 
 Exit status: 0 when done; 2 for a bad argument, a bad or exhausted uniforms
 file, an output that cannot be written, or memory that runs out, with one

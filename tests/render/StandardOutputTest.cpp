@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -10,9 +11,11 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -305,6 +308,73 @@ TEST_F(StandardOutput, ADescriptorThatCannotBeWrittenIsRefusedBeforeAnyTree) {
             "tilvera-render: cannot write /dev/fd/3: Bad file descriptor\n");
   EXPECT_EQ(dir_.entries(), std::set<std::string>{"log"});
   EXPECT_TRUE(readFile(log) == earlier) << readFile(log).substr(0, 60);
+}
+
+// A picture is never sent to a terminal, whichever name leads there: its bytes
+// would garble the screen, and could switch the terminal into another mode.
+// Refused before any tree, with nothing shown. Text may go there: the trace.
+TEST_F(StandardOutput, APictureIsNotSentToATerminal) {
+  struct Terminal {
+    int control = -1, side = -1;  // what a terminal emulator holds, and what a shell is given
+    std::string path;
+  };
+  const auto openTerminal = [] {
+    Terminal t;
+    t.control = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (t.control < 0 || ::grantpt(t.control) != 0 || ::unlockpt(t.control) != 0)
+      throw std::runtime_error("no pseudo-terminal");
+    t.path = ::ptsname(t.control);
+    t.side = ::open(t.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    if (t.side < 0 || ::tcgetattr(t.side, &raw) != 0) throw std::runtime_error("no terminal side");
+    ::cfmakeraw(&raw);  // shown as written: no newline turned into two bytes
+    ::tcsetattr(t.side, TCSANOW, &raw);
+    return t;
+  };
+  // All that reached the screen once the program has ended.
+  const auto shown = [](const Terminal& t) {
+    std::string text;
+    char buffer[65536];
+    pollfd waiting{t.control, POLLIN, 0};
+    while (::poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0) {
+      const ssize_t n = ::read(t.control, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  };
+
+  const Terminal screen = openTerminal();
+  struct Case {
+    std::string png, named;
+  };
+  for (const Case& c :
+       {Case{"-", "standard output"}, Case{"/dev/stdout", "/dev/stdout"},
+        Case{"/proc/self/fd/1", "/proc/self/fd/1"}, Case{screen.path, screen.path}}) {
+    const ProgramRun run =
+        runOn({"--seed", "1", "--png", c.png, "--trace", dir_.file("tree.trace")}, screen.side);
+    expectRefused(run, "cannot write " + c.named + ": a picture is not written to a terminal");
+    const std::string onScreen = shown(screen);
+    EXPECT_TRUE(onScreen.empty()) << c.png << ": " << onScreen.size() << " bytes shown";
+    EXPECT_TRUE(dir_.entries().empty()) << c.png;
+  }
+  ::close(screen.side);
+  ::close(screen.control);
+
+  // The trace is text, shown as the trees are drawn: read while it comes, or
+  // the terminal's small buffer would hold the run up.
+  ASSERT_EQ(runProgram({"--seed", "1", "--trace", dir_.file("tree.trace")}).status, 0);
+  const Terminal text = openTerminal();
+  std::string received;
+  const ProgramRun run = runOn({"--seed", "1", "--trace", "-"}, text.side, [&] {
+    ::close(text.side);  // the program's copy is then the only one: read to its end
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(text.control, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+  });
+  ::close(text.control);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(received == readFile(dir_.file("tree.trace"))) << received.substr(0, 60);
 }
 
 // Where /dev has no links to the standard descriptors (a minimal container or
