@@ -11,8 +11,14 @@ using Colour = std::uint32_t;
 constexpr Colour rgb(unsigned red, unsigned green, unsigned blue) {
   return static_cast<Colour>(red | (green << 8) | (blue << 16));
 }
-constexpr unsigned redOf(Colour c) { return c & 0xFFu; }
-constexpr unsigned greenOf(Colour c) { return (c >> 8) & 0xFFu; }
-constexpr unsigned blueOf(Colour c) { return (c >> 16) & 0xFFu; }
+constexpr unsigned redOf(Colour c) {
+  return c & 0xFFu;
+}
+constexpr unsigned greenOf(Colour c) {
+  return (c >> 8) & 0xFFu;
+}
+constexpr unsigned blueOf(Colour c) {
+  return (c >> 16) & 0xFFu;
+}
 
 }  // namespace tilvera
