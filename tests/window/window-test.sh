@@ -18,6 +18,16 @@ white='255 255 255'
 # the test preset, is judged the same way.
 LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../../sanitizers/lsan.supp:print_suppressions=0"
 export LSAN_OPTIONS
+# GCC 12's leak checker follows the thread-local blocks of libraries loaded at
+# run time (the OpenGL driver) by catching __tls_get_addr, and guesses a block's
+# size from a header that an old C library put in front of it whenever the
+# block happens to start 16 bytes into a page. It then reads garbage and
+# crashes at exit ("Tracer caught signal 11") in place of a report, in whichever
+# scenario the heap falls that way. Not following them leaves those blocks
+# unsearched, and searching less can only report more, never hide a leak; the
+# threads' own storage, where SDL keeps its error text, is still searched.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
+export ASAN_OPTIONS
 
 # shellcheck source-path=SCRIPTDIR source=../../scripts/lib/xvfb.bash
 source "$(dirname "$0")/../../scripts/lib/xvfb.bash"
@@ -396,14 +406,6 @@ screen_saver_told_who_asks() {
 screen_saver_allowed_by_the_user() {
   start_screen_saver
   export SDL_VIDEO_ALLOW_SCREENSAVER=1
-  # In sanitizer builds, thread-local storage is not searched for pointers
-  # here. GCC 12's leak checker guesses the size of a thread-local block of a
-  # library loaded at run time (the OpenGL driver) from a header that an old C
-  # library put in front of it, whenever the block happens to start 16 bytes
-  # into a page; it then reads garbage and crashes at exit ("Tracer caught
-  # signal 11") in place of a report. In this scenario the heap falls that way
-  # nearly every time. Searching less can only report more, never hide a leak.
-  LSAN_OPTIONS="$LSAN_OPTIONS:use_tls=0"
   start_program
   expect_drawing
   pause_now
