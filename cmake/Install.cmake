@@ -62,11 +62,12 @@ endif()
 
 # ---------------------------------------------------------------- manual pages
 
-# The version is filled in, and the pages are compressed as Debian installs them.
+# The pages in docs/ are templates (*.in): the version is filled in, and the
+# pages are compressed as Debian installs them.
 set(manual_pages tilvera.6 tilvera-render.1)
 set(manual_files)
 foreach(page ${manual_pages})
-  configure_file(${PROJECT_SOURCE_DIR}/docs/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.gz
     COMMAND gzip -9 -n -k -f ${PROJECT_BINARY_DIR}/man/${page}
