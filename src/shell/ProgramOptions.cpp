@@ -13,7 +13,7 @@ constexpr int exitBadArgument = 2;
 constexpr int exitNotWritten = 2;
 
 constexpr std::string_view helpText =
-    R"(Usage: tilvera [--help | --version]
+    R"(Usage: tilvera [-h | --help | --version]
 
 Draws random fractal trees in one window, one after another.
 Dibuja árboles fractales al azar en una ventana, uno tras otro.
@@ -28,7 +28,7 @@ Keys / Teclas:
   --version   show the version and exit
 )";
 
-constexpr std::string_view usageLine = "usage: tilvera [--help | --version]";
+constexpr std::string_view usageLine = "usage: tilvera [-h | --help | --version]";
 
 enum class Request { help, version, unknown };
 

@@ -36,7 +36,7 @@ TEST(ProgramOptions, HelpNamesTheKeysInSpanishAndEnglish) {
     const Outcome outcome = run({help});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_TRUE(outcome.out.starts_with("Usage: tilvera [--help | --version]\n"));
+    EXPECT_TRUE(outcome.out.starts_with("Usage: tilvera [-h | --help | --version]\n"));
     for (const char* phrase : {"q, Q", "quit", "pause until the next key", "Pulse Q para acabar",
                                "Otra para parar", "--version"})
       EXPECT_NE(outcome.out.find(phrase), std::string::npos) << phrase;
@@ -99,8 +99,8 @@ TEST(ProgramOptions, AnyOtherArgumentIsRefusedWithOneUsageLine) {
     const Outcome outcome = run(c.arguments);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err,
-              "tilvera: unknown argument '" + c.named + "'; usage: tilvera [--help | --version]\n");
+    EXPECT_EQ(outcome.err, "tilvera: unknown argument '" + c.named +
+                               "'; usage: tilvera [-h | --help | --version]\n");
   }
 }
 
