@@ -224,6 +224,28 @@ signal_while_showing_the_window_ends() {  # signal_while_showing_the_window_ends
 sigterm_while_showing_the_window_ends() { signal_while_showing_the_window_ends TERM; }
 sigint_while_showing_the_window_ends() { signal_while_showing_the_window_ends INT; }
 
+# Started with Control+C ignored, as a script's background job is, the program
+# keeps ignoring it, while its window is being shown as while it draws; SIGTERM
+# still ends it.
+ignored_sigint_while_showing_the_window_is_ignored() {
+  start_x_server
+  start_stuck_showing env --ignore-signal=INT
+  kill -INT "$program_pid"
+  expect_running
+  kill -TERM "$program_pid"
+  expect_exit_within 5 0
+}
+
+ignored_sigint_while_drawing_is_ignored() {
+  launch_signals=(--ignore-signal=INT)
+  start_program
+  kill -INT "$program_pid"
+  expect_running
+  expect_drawing
+  kill -TERM "$program_pid"
+  expect_exit_within 5 0
+}
+
 # sigint_while_drawing_ends, sigterm_while_paused_ends and
 # close_request_while_drawing_ends_quickly: window-test.sh's ends_by.
 

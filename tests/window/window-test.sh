@@ -55,18 +55,30 @@ stop_helpers() {
 }
 trap cleanup_xvfb_and_program EXIT
 
-# A failure inside $(...) ends only that subshell; it signals the script to end too.
-trap 'exit 1' USR1
+# A failure inside $(...) ends only that subshell; it signals the script to end
+# too, with the same account of the program as any other failure.
+trap report_failure USR1
 fail() {
   echo "FAIL [$scenario]: $*" >&2
   if [[ $BASHPID != "$$" ]]; then
     kill -USR1 $$
     exit 1
   fi
+  report_failure
+}
+
+# What a failure leaves to go on: the window as it was, or else how the program
+# ended (a crash and a deliberate exit look alike from outside), and its stderr.
+report_failure() {
   if [[ -n $window && -n $artifacts ]] && running; then
     mkdir -p "$artifacts"
     "$grab" png "$window" "$artifacts/$scenario.png" 2>/dev/null &&
       echo "screenshot: $artifacts/$scenario.png" >&2
+  elif [[ -n $program_pid ]] && ! running; then
+    local status=0
+    wait "$program_pid" 2>/dev/null || status=$?
+    program_pid=''
+    echo "the program had ended, status $status" >&2
   fi
   [[ -s $work/stderr ]] && { echo "program's stderr:" >&2; cat "$work/stderr" >&2; }
   exit 1
@@ -89,11 +101,13 @@ running() {
   [[ $state != Z* ]]
 }
 
+# A background job of a script ignores SIGINT; the program must get it as a
+# user's Control+C would deliver it, unless a scenario says otherwise.
+launch_signals=(--default-signal=INT)
+
 # Starts the program and waits for its window; false when it ended first.
 launch_program() {
-  # A background job of a script ignores SIGINT; the program must get it as a
-  # user's Control+C would deliver it.
-  env --default-signal=INT "$tilvera" >"$work/stdout" 2>"$work/stderr" &
+  env "${launch_signals[@]}" "$tilvera" >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
   await_window
 }

@@ -40,6 +40,14 @@ int waylandConnectionOf(SDL_Window* window) {
   return info ? wl_display_get_fd(info->info.wl.display) : -1;
 }
 
+// A signal the program was started with ignored (Control+C, in a script's
+// background job) stays ignored while the window is shown, as it does once
+// the window is up: SDL's own handlers replace only the default action.
+void endOn(int signal, const struct sigaction& ending, struct sigaction& before) {
+  sigaction(signal, nullptr, &before);
+  if (before.sa_handler != SIG_IGN) sigaction(signal, &ending, nullptr);
+}
+
 void setTimer(suseconds_t every) {
   itimerval timer{};
   timer.it_interval.tv_usec = every;
@@ -53,8 +61,8 @@ ShowingWatch::ShowingWatch(SDL_Window* window) {
   struct sigaction ending {};
   ending.sa_handler = endNow;
   sigemptyset(&ending.sa_mask);
-  sigaction(SIGINT, &ending, &interruptBefore_);
-  sigaction(SIGTERM, &ending, &terminateBefore_);
+  endOn(SIGINT, ending, interruptBefore_);
+  endOn(SIGTERM, ending, terminateBefore_);
 
   const int connection = waylandConnectionOf(window);
   if (connection < 0) return;
