@@ -131,24 +131,30 @@ void OutputFile::openTemporary(const std::optional<struct stat>& replaced) {
   if (nameOf(destination_).size() > NAME_MAX)
     throw RenderError(systemFailure("cannot write", target_, ENAMETOOLONG));
   temporary_ = temporaryTemplate(destination_);
+  // The folder is opened before the temporary is made in it; one that cannot
+  // be opened is reported as one the temporary cannot be made in.
+  directory_ = ::open(directoryOf(destination_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int directoryError = errno;
   {
     const CleanupSignalsHeld held;
-    fd_ = ::mkstemp(temporary_.data());
+    if (directory_ >= 0) fd_ = ::mkstemp(temporary_.data());
     if (fd_ >= 0) temporaryFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (fd_ >= 0 && temporaryFd_ < 0) {
       // No descriptor to spare for it: as though it could not be made.
       const int error = errno;
-      ::unlink(temporary_.c_str());
+      ::unlinkat(directory_, temporaryName(), 0);
       ::close(fd_);
       fd_ = -1;
       errno = error;
     }
-    if (fd_ >= 0) rememberTemporary(temporary_.c_str(), temporaryFd_);
+    if (fd_ >= 0) rememberTemporary(directory_, temporaryName(), temporaryFd_);
   }
   if (fd_ < 0) {
     // A directory that takes no new file may still hold a file this user may
     // write, as a shell's `>` would: the content waits elsewhere.
-    const int error = errno;
+    const int error = directory_ >= 0 ? errno : directoryError;
+    if (directory_ >= 0) ::close(directory_);
+    directory_ = -1;
     temporary_.clear();
     if (replaced && (error == EACCES || error == EPERM)) return openStaging(error);
     throw RenderError(systemFailure("cannot write", target_, error));
@@ -255,7 +261,8 @@ void OutputFile::prepare() {
 
 void OutputFile::publish() {
   prepare();
-  if (overwritten_ < 0 && !direct_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+  if (overwritten_ < 0 && !direct_ &&
+      ::renameat(directory_, temporaryName(), directory_, nameOf(destination_).c_str()) != 0) {
     // Refused for a reason no look beforehand showed: written in place after all.
     const int error = errno;
     if (!replacingRefused(error)) throw RenderError(systemFailure("cannot write", target_, error));
@@ -263,9 +270,9 @@ void OutputFile::publish() {
   }
   if (overwritten_ >= 0) {
     copyIntoTarget(staging_ >= 0 ? staging_ : temporaryFd_);
-    if (!temporary_.empty()) removeTemporaryFile(temporary_.c_str(), temporaryFd_);
+    if (!temporary_.empty()) removeTemporaryFile(directory_, temporaryName(), temporaryFd_);
   }
-  forgetTemporary(temporary_.c_str());
+  forgetTemporary(temporaryName());
   closeInPlaceFiles();
   published_ = true;
 }
@@ -276,8 +283,9 @@ void publishTogether(std::initializer_list<OutputFile*> outputs) {
     if (output != nullptr) output->publish();
 }
 
+// The temporary's folder too, once the temporary is published or removed.
 void OutputFile::closeInPlaceFiles() noexcept {
-  for (int* fd : {&staging_, &temporaryFd_, &overwritten_}) {
+  for (int* fd : {&staging_, &temporaryFd_, &overwritten_, &directory_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
@@ -326,10 +334,15 @@ void OutputFile::discard() noexcept {
   stream_ = nullptr;
   fd_ = -1;
   if (!direct_ && !temporary_.empty()) {
-    removeTemporaryFile(temporary_.c_str(), temporaryFd_);
-    forgetTemporary(temporary_.c_str());
+    removeTemporaryFile(directory_, temporaryName(), temporaryFd_);
+    forgetTemporary(temporaryName());
   }
   closeInPlaceFiles();
+}
+
+// Its name in directory_: the temporary's path past its last slash.
+const char* OutputFile::temporaryName() const {
+  return temporary_.c_str() + (temporary_.rfind('/') + 1);
 }
 
 }  // namespace tilvera

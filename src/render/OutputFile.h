@@ -14,8 +14,10 @@ namespace tilvera {
 // An output that appears whole or not at all. The content goes to a temporary
 // file beside the target (created at once, so a bad path fails before any work
 // is done), which publish() renames over the target; until then the target is
-// untouched, and a file never published is removed. Some targets are written
-// directly instead, since a rename would replace the wrong thing:
+// untouched, and a file never published is removed. A folder renamed or moved
+// meanwhile gets the output, or loses the temporary, where it then is. Some
+// targets are written directly instead, since a rename would replace the wrong
+// thing:
 // - one of the program's own open descriptors named by path (/dev/stdout,
 //   /dev/fd/N, /proc/self/fd/N, however spelt, also through a symbolic
 //   link) is written through that descriptor, at its
@@ -71,11 +73,16 @@ class OutputFile {
   void copyIntoTarget(int content);
   void closeInPlaceFiles() noexcept;
   void discard() noexcept;
+  const char* temporaryName() const;
 
   std::string target_;       // as the user named it, for messages
   std::string destination_;  // the file the rename replaces: the target, links resolved
   std::string temporary_;    // beside the destination; empty when staged elsewhere
   int fd_ = -1;
+  // The destination's folder, opened as the temporary is made in it. The
+  // temporary is published and removed through it, never by its path: a run
+  // takes long enough for another process to rename or move the folder.
+  int directory_ = -1;
   // The temporary beside the destination, held open till the end: it is read
   // back for an overwrite in place, and taken back before it is removed,
   // through this descriptor and never by its name, which another user may own

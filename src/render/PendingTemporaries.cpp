@@ -14,6 +14,7 @@ namespace {
 
 // Visible to the signal handler, hence lock-free slots rather than a container.
 std::array<std::atomic<const char*>, 4> pendingTemporaries{};
+std::array<std::atomic<int>, 4> pendingDirectories{-1, -1, -1, -1};
 std::array<std::atomic<int>, 4> pendingDescriptors{-1, -1, -1, -1};
 
 // The signals that end a run and take its temporaries with them. SIGPIPE too:
@@ -24,8 +25,8 @@ constexpr std::array cleanupSignals{SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGQUI
 
 extern "C" void removeTemporariesAndDie(int signalNumber) {
   for (std::size_t i = 0; i < pendingTemporaries.size(); ++i)
-    if (const char* path = pendingTemporaries[i].load())
-      removeTemporaryFile(path, pendingDescriptors[i].load());
+    if (const char* name = pendingTemporaries[i].load())
+      removeTemporaryFile(pendingDirectories[i].load(), name, pendingDescriptors[i].load());
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
 }
@@ -34,25 +35,27 @@ extern "C" void removeTemporariesAndDie(int signalNumber) {
 
 // Should the name lead to another file by then, unlinking it takes away only
 // that name, as its owner could; the file taken back is always this run's own.
-void removeTemporaryFile(const char* path, int fd) {
-  if (::unlink(path) == 0 || errno != EPERM || fd < 0) return;
-  if (::fchown(fd, ::geteuid(), ::getegid()) == 0) ::unlink(path);
+void removeTemporaryFile(int directory, const char* name, int fd) {
+  if (::unlinkat(directory, name, 0) == 0 || errno != EPERM || fd < 0) return;
+  if (::fchown(fd, ::geteuid(), ::getegid()) == 0) ::unlinkat(directory, name, 0);
 }
 
-void rememberTemporary(const char* path, int fd) {
+void rememberTemporary(int directory, const char* name, int fd) {
   for (std::size_t i = 0; i < pendingTemporaries.size(); ++i) {
     const char* empty = nullptr;
-    if (pendingTemporaries[i].compare_exchange_strong(empty, path)) {
+    if (pendingTemporaries[i].compare_exchange_strong(empty, name)) {
+      pendingDirectories[i].store(directory);
       pendingDescriptors[i].store(fd);
       return;
     }
   }
 }
 
-void forgetTemporary(const char* path) {
+void forgetTemporary(const char* name) {
   for (std::size_t i = 0; i < pendingTemporaries.size(); ++i) {
-    const char* expected = path;
+    const char* expected = name;
     if (pendingTemporaries[i].compare_exchange_strong(expected, nullptr)) {
+      pendingDirectories[i].store(-1);
       pendingDescriptors[i].store(-1);
       return;
     }

@@ -5,17 +5,19 @@
 namespace tilvera {
 
 // The temporary files of outputs not yet published, which a signal that ends
-// the run removes on its way out. The path must stay valid, and the descriptor
-// open on the file, till forgotten. Called with the cleanup signals held.
-void rememberTemporary(const char* path, int fd);
-void forgetTemporary(const char* path);
+// the run removes on its way out: each by its name in its folder, open as
+// `directory`, which finds it wherever the folder has been moved meanwhile.
+// The name must stay valid, and the descriptors open, till forgotten. Called
+// with the cleanup signals held.
+void rememberTemporary(int directory, const char* name, int fd);
+void forgetTemporary(const char* name);
 
 // Removes a temporary file; safe in a signal handler. One given to another
 // user in a sticky directory is no longer this user's to remove there when
 // root lacks the right over other users' files: it is taken back first,
 // through its descriptor (its name may by then lead to another file), which
 // the right that gave it away allows.
-void removeTemporaryFile(const char* path, int fd);
+void removeTemporaryFile(int directory, const char* name, int fd);
 
 // Makes the terminating signals a run may get (SIGINT, SIGTERM, SIGHUP, SIGPIPE,
 // SIGQUIT, the alarms and CPU limit, SIGUSR1/2) remove the temporary files of

@@ -5,22 +5,25 @@
 // moment the rename is refused, as another program might put one there.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <string_view>
 
-extern "C" int rename(const char* from, const char* to) {
+#include "InFolder.h"
+
+extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
   const char* folder = std::getenv("RENAME_REFUSED_IN");
   const char* error = std::getenv("RENAME_REFUSED_ERRNO");
-  if (folder && error && std::string_view(to).starts_with(folder)) {
-    if (std::getenv("RENAME_REFUSED_LEAVES_A_PIPE") && ::unlink(to) == 0) ::mkfifo(to, 0644);
+  if (folder && error && inFolder(toDirectory, to, folder)) {
+    if (std::getenv("RENAME_REFUSED_LEAVES_A_PIPE") && ::unlinkat(toDirectory, to, 0) == 0)
+      ::mkfifoat(toDirectory, to, 0644);
     errno = std::atoi(error);
     return -1;
   }
-  using Rename = int (*)(const char*, const char*);
-  static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
-  return real(from, to);
+  using Renameat = int (*)(int, const char*, int, const char*);
+  static const auto real = reinterpret_cast<Renameat>(dlsym(RTLD_NEXT, "renameat"));
+  return real(fromDirectory, from, toDirectory, to);
 }
