@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "RenderProgram.h"
+#include "platform/PcgRandom.h"
 
 namespace tilvera::testing {
 namespace {
@@ -38,6 +41,25 @@ std::string recordsOfTree(const std::string& trace, int number) {
                                                  : end + 1 - begin - marker.size());
 }
 
+// The uniforms a tree's records begin with, read back as the floats they name.
+std::vector<float> firstUniforms(const std::string& records, std::size_t count) {
+  std::vector<float> uniforms;
+  for (const std::string& line : linesOf(records)) {
+    if (uniforms.size() == count) break;
+    if (line.starts_with("u ")) uniforms.push_back(std::strtof(line.c_str() + 2, nullptr));
+  }
+  return uniforms;
+}
+
+// The first draws of the random source seeded with `seed`, as the clock's
+// reading seeds it before a tree.
+std::vector<float> drawsOfSeed(std::uint64_t seed, std::size_t count) {
+  PcgRandom random(seed);
+  std::vector<float> draws;
+  while (draws.size() < count) draws.push_back(random.uniform());
+  return draws;
+}
+
 TEST(Determinism, TheSameSeedGivesTheSameImageAndTraceAndTheNextSeedAnother) {
   const Outputs first = render({"--seed", "42"});
   const Outputs again = render({"--seed", "42"});
@@ -57,6 +79,9 @@ TEST(Determinism, TreeKOfARunIsTreeOneOfTheRunSeededKMinusOneLater) {
     const std::string tree = recordsOfTree(three.trace, k);
     ASSERT_FALSE(tree.empty()) << "tree " << k;
     EXPECT_TRUE(tree == recordsOfTree(single.trace, 1)) << "tree " << k;
+    // And N + k - 1 is the seed itself, not one a fixed step away from it: the
+    // tree's five parameters are the first five draws of a source so seeded.
+    EXPECT_EQ(firstUniforms(tree, 5), drawsOfSeed(1000 + k - 1, 5)) << "tree " << k;
     // The image after the last tree does not depend on the trees before it.
     if (k == 3) {
       EXPECT_TRUE(three.png == single.png);
@@ -67,6 +92,7 @@ TEST(Determinism, TreeKOfARunIsTreeOneOfTheRunSeededKMinusOneLater) {
   const Outputs zero = render({"--seed", "0"});
   ASSERT_FALSE(recordsOfTree(wrapping.trace, 2).empty());
   EXPECT_TRUE(recordsOfTree(wrapping.trace, 2) == recordsOfTree(zero.trace, 1));
+  EXPECT_EQ(firstUniforms(recordsOfTree(wrapping.trace, 2), 5), drawsOfSeed(0, 5));
 }
 
 TEST(Determinism, TheUniformsOfATraceReplayItExactly) {
