@@ -313,6 +313,14 @@ TEST_F(WindowText, TextOverABorderShowsWhatALargerImageShows) {
 }
 
 TEST_F(WindowText, CharactersBeyondLatin1AreDrawnToo) {
+  // Each alone, so that the Latin-1 letter below cannot make up for one left out.
+  // (Arapey has no lambda: it would show as the face's box for a missing glyph.)
+  for (const char* beyond : {"\xCE\xA9", "\xE2\x80\x94"}) {  // Omega, a dash
+    surface.clearSurface();
+    surface.printLine(beyond);
+    EXPECT_GT(paintedPixels(image, backgroundColor).size(), 5u) << beyond;
+  }
+  surface.clearSurface();
   surface.printLine("\xCE\xA9\xCE\xBB \xE2\x80\x94 \xC3\xB1");  // Omega lambda, a dash, n tilde
   EXPECT_GT(paintedPixels(image, backgroundColor).size(), 30u);
   Image again(imageWidth, imageHeight);
