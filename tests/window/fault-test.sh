@@ -309,6 +309,8 @@ mouse_moves_over_a_paused_window_show_nothing() {
   pause_now
   local before moves=() i
   before=$(presents_made)
+  # A counter that never counted would make the check below hold whatever happens.
+  ((before > 0)) || fail "no picture counted before the pause"
   for i in $(seq 60); do moves+=(mousemove --window "$window" $((300 + i)) $((200 + i % 7))); done
   # The query at the end answers only once the server has sent every move.
   x xdotool "${moves[@]}" getmouselocation >/dev/null || fail "cannot move the pointer"
