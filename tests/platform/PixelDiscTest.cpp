@@ -57,6 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         DiscCase{"boundary_crosses_the_corner", 24, 24, 10.5}, DiscCase{"one_pixel", 10, 10, 0.4},
         DiscCase{"between_centres", 10.5, 10.5, 0.4}, DiscCase{"zero_radius", 7, 3, 0},
         DiscCase{"far_away", 500, -300, 100},
+        // The top and bottom fall just past a row's centre (3.3, 16.7): rounding
+        // them instead of taking the rows within would add a lone pixel there.
+        DiscCase{"top_just_below_a_row", 10, 9.8, 6.5},
+        DiscCase{"bottom_just_above_a_row", 10, 10.2, 6.5},
         // Far larger than any the program draws, yet their edges cross the
         // image: x 10.25 (bowed by 2.5e-8 over the rows) and y 10.75.
         DiscCase{"huge_from_the_left", -1e9 + 10.25, 10, 1e9},
