@@ -41,6 +41,18 @@ void expectBresenham(Image& image, int x1, int y1, int x2, int y2) {
       << x1 << "," << y1 << " to " << x2 << "," << y2;
 }
 
+// A line `length` long with a `rise`, in each of the eight ways it can lie:
+// shallow on an image `length + 1` wide, steep on one as tall, each of its two
+// slopes walked from either end.
+void expectBresenhamEveryWayRound(Image& wide, Image& tall, int length, int rise) {
+  const int ends[][4] = {
+      {0, 0, length, rise}, {length, rise, 0, 0}, {0, rise, length, 0}, {length, 0, 0, rise}};
+  for (const auto& [x1, y1, x2, y2] : ends) {
+    expectBresenham(wide, x1, y1, x2, y2);
+    expectBresenham(tall, y1, x1, y2, x2);
+  }
+}
+
 // Lengths either side of the tabled reciprocals (64) and of the longest line
 // the reciprocal serves exactly (4096), every way round, with rises that put
 // ties on the line.
@@ -48,15 +60,7 @@ TEST(LineWalk, LongLinesOnTheImageAreExactlyBresenham) {
   Image wide(4200, 40), tall(40, 4200);
   for (int length : {1, 2, 3, 62, 63, 64, 65, 127, 128, 1000, 4094, 4095, 4096, 4097, 4199}) {
     for (int rise : {0, 1, 3, 20, 39}) {
-      if (rise > length) continue;
-      expectBresenham(wide, 0, 0, length, rise);
-      expectBresenham(wide, length, rise, 0, 0);
-      expectBresenham(wide, 0, rise, length, 0);
-      expectBresenham(wide, length, 0, 0, rise);
-      expectBresenham(tall, 0, 0, rise, length);
-      expectBresenham(tall, rise, length, 0, 0);
-      expectBresenham(tall, rise, 0, 0, length);
-      expectBresenham(tall, 0, length, rise, 0);
+      if (rise <= length) expectBresenhamEveryWayRound(wide, tall, length, rise);
     }
   }
 }
@@ -68,12 +72,7 @@ TEST(LineWalk, LongLinesOnTheImageAreExactlyBresenham) {
 TEST(LineWalk, LinesTooLongForTheReciprocalAreExactlyBresenham) {
   constexpr int length = 86031, rise = 38;
   Image wide(length + 1, 40), tall(40, length + 1);
-  expectBresenham(wide, 0, 0, length, rise);
-  expectBresenham(wide, length, rise, 0, 0);
-  expectBresenham(wide, 0, rise, length, 0);
-  expectBresenham(tall, 0, 0, rise, length);
-  expectBresenham(tall, rise, length, 0, 0);
-  expectBresenham(tall, rise, 0, 0, length);
+  expectBresenhamEveryWayRound(wide, tall, length, rise);
 }
 
 // Nor is the reciprocal exact for every length up to that one: the shortest
@@ -82,15 +81,8 @@ TEST(LineWalk, LinesTooLongForTheReciprocalAreExactlyBresenham) {
 // exactly, whatever the rise, so this line tells a sound limit from one too high.
 TEST(LineWalk, TheShortestLineTheReciprocalWouldGetWrongIsExactlyBresenham) {
   constexpr int length = 6552, rise = 6461;
-  {
-    Image wide(length + 1, rise + 1);
-    expectBresenham(wide, length, rise, 0, 0);
-    expectBresenham(wide, length, 0, 0, rise);
-    expectBresenham(wide, 0, 0, length, rise);
-  }
-  Image tall(rise + 1, length + 1);
-  expectBresenham(tall, rise, length, 0, 0);
-  expectBresenham(tall, 0, length, rise, 0);
+  Image wide(length + 1, rise + 1), tall(rise + 1, length + 1);
+  expectBresenhamEveryWayRound(wide, tall, length, rise);
 }
 
 // The lines of one or two pixels that make up most of many trees, every way
