@@ -33,8 +33,15 @@ std::string unwritableDirectory(const ScratchDir& dir) {
   return "";
 }
 
+// Too few numbers for a single tree, in a folder of their own: a run drawn from
+// them that got as far as drawing would fail for want of numbers and say so,
+// rather than naming the output it should have refused before.
+std::string numbersForNoTree(const ScratchDir& numbers) {
+  return numbers.write("few.uniforms", "0.5\n");
+}
+
 TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
-  const ScratchDir dir;
+  const ScratchDir dir, numbers;
   const std::string folder = dir.file("folder");
   ::mkdir(folder.c_str(), 0755);
   const std::string unwritable = unwritableDirectory(dir);
@@ -42,6 +49,7 @@ TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
   const std::string linked = dir.write("linked", "old"), hardLink = dir.file("hard-link");
   ASSERT_EQ(::link(linked.c_str(), hardLink.c_str()), 0);
   const std::set<std::string> before = dir.entries();
+  const std::string few = numbersForNoTree(numbers);
 
   struct Case {
     std::vector<std::string> arguments;
@@ -69,7 +77,7 @@ TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
       {{"--trace", dir.file("good.trace"), "--png", folder}, "is a directory"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = {"--seed", "1"};
+    std::vector<std::string> arguments = {"--uniforms", few};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const ProgramRun run = runProgram(arguments);
     expectRefused(run, c.message);
@@ -220,9 +228,9 @@ TEST(ProgramFaults, OutputNamesUpToTheLongestAllowedAreWritten) {
     EXPECT_EQ(dir.entries(), (std::set<std::string>{png, trace})) << length;
   }
   // One byte longer is refused before any tree, not by the rename after the last.
-  const ScratchDir dir;
+  const ScratchDir dir, numbers;
   const std::string tooLong = dir.file(std::string(256, 't'));
-  expectRefused(runProgram({"--seed", "3", "--trace", tooLong}),
+  expectRefused(runProgram({"--uniforms", numbersForNoTree(numbers), "--trace", tooLong}),
                 "cannot write " + tooLong + ": File name too long");
   EXPECT_TRUE(dir.entries().empty());
 }
