@@ -10,7 +10,9 @@ trap 'rm -f "$warnings_file"' EXIT
 
 failed=0
 for page in "$@"; do
-  text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings=all --encoding=UTF-8 -l "$page" 2>"$warnings_file")
+  # groff's "all" leaves out undefined macros, so a misspelt request, whose
+  # line then vanishes from the page unannounced, would pass; "w" is every warning.
+  text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings=w --encoding=UTF-8 -l "$page" 2>"$warnings_file")
   status=$?
   warnings=$(cat "$warnings_file")
   if ((status != 0)) || [[ -n $warnings ]]; then
