@@ -299,9 +299,9 @@ hidden_while_drawing_goes_on() {
   expect_exit 0
 }
 
-# Moving the mouse over a paused window gives the program nothing to do: the
-# picture is not shown again for every move, as it would be were the moves
-# let through to wake the pause.
+# Moving the mouse over a paused window, or turning its wheel there, gives the
+# program nothing to do: the picture is not shown again for every move, as it
+# would be were the moves let through to wake the pause.
 mouse_moves_over_a_paused_window_show_nothing() {
   count_trees
   start_program
@@ -314,8 +314,12 @@ mouse_moves_over_a_paused_window_show_nothing() {
   for i in $(seq 60); do moves+=(mousemove --window "$window" $((300 + i)) $((200 + i % 7))); done
   # The query at the end answers only once the server has sent every move.
   x xdotool "${moves[@]}" getmouselocation >/dev/null || fail "cannot move the pointer"
+  # The wheel's buttons, pressed where the pointer now is, over the window.
+  x xdotool click --repeat 10 --delay 20 4 click --repeat 10 --delay 20 5 getmouselocation \
+    >/dev/null || fail "cannot turn the wheel"
   sleep 0.5
-  (($(presents_made) == before)) || fail "$(($(presents_made) - before)) pictures shown for 60 moves"
+  (($(presents_made) == before)) ||
+    fail "$(($(presents_made) - before)) pictures shown for 60 moves and 20 turns of the wheel"
   press y
   expect_trees_after "$(trees_begun)" 30 "after resuming"
   press q
