@@ -33,13 +33,6 @@ std::string unwritableDirectory(const ScratchDir& dir) {
   return "";
 }
 
-// Too few numbers for a single tree, in a folder of their own: a run drawn from
-// them that got as far as drawing would fail for want of numbers and say so,
-// rather than naming the output it should have refused before.
-std::string numbersForNoTree(const ScratchDir& numbers) {
-  return numbers.write("few.uniforms", "0.5\n");
-}
-
 TEST(ProgramFaults, OutputPathsThatCannotBeWrittenFailBeforeAnyTreeIsDrawn) {
   const ScratchDir dir, numbers;
   const std::string folder = dir.file("folder");

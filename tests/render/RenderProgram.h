@@ -181,6 +181,13 @@ inline ProgramRun runProgram(const std::vector<std::string>& arguments) {
   return endedRun(waitForProgram(startProgram(arguments, outPath, errPath)), outPath, errPath);
 }
 
+// A uniforms file, in `folder`, with too few numbers for a single tree: a run
+// from it that got as far as drawing before refusing an output would fail for
+// want of numbers and say so, rather than naming the output.
+inline std::string numbersForNoTree(const ScratchDir& folder) {
+  return folder.write("few.uniforms", "0.5\n");
+}
+
 // The lines of a text, without their newlines.
 inline std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;

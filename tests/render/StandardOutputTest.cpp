@@ -87,10 +87,6 @@ class StandardOutput : public ::testing::Test {
             chainLink(1)};
   }
 
-  // Too few numbers for a single tree: a run that got as far as drawing before
-  // refusing an output would fail for want of them, and name them instead.
-  std::string numbersForNoTree() { return streams_.write("few.uniforms", "0.5\n"); }
-
   ScratchDir dir_, streams_;
 };
 
@@ -287,14 +283,15 @@ TEST_F(StandardOutput, ADescriptorThatCannotBeWrittenIsRefusedBeforeAnyTree) {
   for (const std::string name :
        {"/dev/stdout", "/dev/./fd/1", "//dev/fd/1", "/dev/fd/../fd/1", "/proc/thread-self/fd/1"}) {
     const int readOnly = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
-    const ProgramRun run = runOn({"--uniforms", numbersForNoTree(), "--trace", name}, readOnly);
+    const ProgramRun run =
+        runOn({"--uniforms", numbersForNoTree(streams_), "--trace", name}, readOnly);
     ::close(readOnly);
     expectRefused(run, "cannot write " + name + ": Bad file descriptor");
     EXPECT_TRUE(readFile(log) == earlier) << name << ": " << readFile(log).substr(0, 60);
   }
   // A descriptor the program was not given at all.
   const int out = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
-  expectRefused(runOn({"--uniforms", numbersForNoTree(), "--png", "/dev/fd/9"}, out),
+  expectRefused(runOn({"--uniforms", numbersForNoTree(streams_), "--png", "/dev/fd/9"}, out),
                 "cannot write /dev/fd/9: Bad file descriptor");
   // Nor one it was not given whose number the other output's temporary takes:
   // the trace would end up inside the picture.
@@ -304,9 +301,10 @@ TEST_F(StandardOutput, ADescriptorThatCannotBeWrittenIsRefusedBeforeAnyTree) {
   posix_spawn_file_actions_addclose(&actions, 3);
   posix_spawn_file_actions_addopen(&actions, 2, streams_.file("err").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int waitStatus = waitForProgram(spawnProgram(
-      {"--uniforms", numbersForNoTree(), "--png", dir_.file("tree.png"), "--trace", "/dev/fd/3"},
-      actions));
+  const int waitStatus =
+      waitForProgram(spawnProgram({"--uniforms", numbersForNoTree(streams_), "--png",
+                                   dir_.file("tree.png"), "--trace", "/dev/fd/3"},
+                                  actions));
   ::close(out);
   EXPECT_TRUE(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 2);
   EXPECT_EQ(readFile(streams_.file("err")),
@@ -356,9 +354,9 @@ TEST_F(StandardOutput, APictureIsNotSentToATerminal) {
   for (const Case& c :
        {Case{"-", "standard output"}, Case{"/dev/stdout", "/dev/stdout"},
         Case{"/proc/self/fd/1", "/proc/self/fd/1"}, Case{screen.path, screen.path}}) {
-    const ProgramRun run = runOn(
-        {"--uniforms", numbersForNoTree(), "--png", c.png, "--trace", dir_.file("tree.trace")},
-        screen.side);
+    const ProgramRun run = runOn({"--uniforms", numbersForNoTree(streams_), "--png", c.png,
+                                  "--trace", dir_.file("tree.trace")},
+                                 screen.side);
     expectRefused(run, "cannot write " + c.named + ": a picture is not written to a terminal");
     const std::string onScreen = shown(screen);
     EXPECT_TRUE(onScreen.empty()) << c.png << ": " << onScreen.size() << " bytes shown";
